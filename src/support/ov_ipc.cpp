@@ -1,0 +1,345 @@
+#include "support/ov_ipc.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "support/ov_log.h"
+#include "support/ov_malloc.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int kHostTextLimit = 31;
+
+// Leading decimal digits after the colon; 0 when there are none. Values beyond
+// the port range come back as -1 so that they fail instead of wrapping around.
+int ParsePort(const char* text) {
+  long value = 0;
+  for (const char* p = text; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > 65535)
+      return -1;
+  }
+  return static_cast<int>(value);
+}
+
+bool ResolveIpv4(const char* host, sockaddr_in* out) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr)
+    return false;
+  *out = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+  freeaddrinfo(found);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ov_ipc> ov_ipc_create() {
+  ov_socket socket = ovsock::CreateTcp();
+  if (socket == OV_INVALID_SOCKET) {
+    OV_LOG("OV_ERROR", "socket init failed\n");
+    return nullptr;
+  }
+  ovsock::SetBufferSizes(socket, OV_IPC_SOCKET_BUFFER_SIZE);
+  return std::unique_ptr<ov_ipc>(new ov_ipc(socket));
+}
+
+ov_ipc::ov_ipc(ov_socket socket) : mSock(socket) {
+#ifndef _WIN32
+  if (pipe2(mWakePipe, O_CLOEXEC) != 0)
+    mWakePipe[0] = mWakePipe[1] = -1;
+#endif
+}
+
+ov_ipc::~ov_ipc() {
+  {
+    std::lock_guard<std::mutex> hold(mCallbackLock);
+    mRecvCb = nullptr;
+    mUserData = nullptr;
+  }
+  mState = OV_IPC_STATE_CLOSING;
+  { std::lock_guard<std::mutex> hold(mWakeLock); }
+  mWake.notify_all();
+#ifndef _WIN32
+  if (mWakePipe[1] >= 0) {
+    char byte = 1;
+    (void)!write(mWakePipe[1], &byte, 1);
+  }
+#endif
+  {
+    // With a receive thread the socket is only shut down here: the thread may be
+    // inside recv on it, and closing it now could hand its number to a new
+    // socket. The thread wakes, sees the closing state and ends; the socket is
+    // closed below, once, after the join.
+    std::lock_guard<std::mutex> hold(mSocketLock);
+    ov_socket socket = mSock.load();
+    if (mThread != nullptr) {
+      ovsock::ShutdownBoth(socket);
+    } else {
+      ovsock::Close(socket);
+      mSock = OV_INVALID_SOCKET;
+    }
+  }
+  if (mThread != nullptr) {
+    ov_thread_join(mThread);
+    mThread->~ov_thread();
+    ov_free(mThread, "ov_ipc::~ov_ipc", __LINE__);
+    mThread = nullptr;
+  }
+  ovsock::Close(mSock.exchange(OV_INVALID_SOCKET));
+#ifndef _WIN32
+  for (int& fd : mWakePipe) {
+    if (fd >= 0)
+      close(fd);
+    fd = -1;
+  }
+#endif
+}
+
+std::string ov_ipc::Url() const {
+  std::lock_guard<std::mutex> hold(mUrlLock);
+  return mUrl;
+}
+
+int ov_ipc::Connect(const char* url) {
+  if (mThread != nullptr) {
+    std::lock_guard<std::mutex> hold(mUrlLock);
+    snprintf(mUrl, sizeof mUrl, "%s", url ? url : "");
+    return mState.load() == OV_IPC_STATE_CONNECTED ? 0 : -1;
+  }
+  return ConnectNow(url);
+}
+
+int ov_ipc::ConnectNow(const char* url) {
+  if (url == nullptr)
+    url = "";
+  {
+    std::lock_guard<std::mutex> hold(mUrlLock);
+    snprintf(mUrl, sizeof mUrl, "%s", url);
+  }
+  if (mState.load() == OV_IPC_STATE_CONNECTED)
+    return 0;
+
+  const char* scheme = strstr(url, "tcp://");
+  if (scheme == nullptr) {
+    OV_LOG("OV_ERROR", "url(%s) without ip\n", url);
+    return -1;
+  }
+  char host[kHostTextLimit + 1];
+  snprintf(host, sizeof host, "%s", scheme + strlen("tcp://"));
+  char* colon = strchr(host, ':');
+  if (colon == nullptr) {
+    OV_LOG("OV_ERROR", "url(%s) without port\n", url);
+    return -1;
+  }
+  *colon = '\0';
+  const int port = ParsePort(colon + 1);
+  mPort = port < 0 ? 0 : port;
+
+  sockaddr_in address{};
+  if (!ResolveIpv4(host, &address)) {
+    OV_LOG("OV_ERROR", "get host by name failed (%s)", host);
+    return -1;
+  }
+  address.sin_port = htons(static_cast<uint16_t>(mPort));
+
+  bool connected = false;
+  if (port > 0) {
+    connected =
+        ovsock::ConnectWithTimeout(mSock.load(), address, OV_IPC_CONNECT_TIMEOUT_MS, mWakePipe[0]);
+  }
+  if (!connected) {
+    ReplaceSocket(false);
+    return -1;
+  }
+  int expected = OV_IPC_STATE_IDLE;
+  mState.compare_exchange_strong(expected, OV_IPC_STATE_CONNECTED);
+  return mState.load() == OV_IPC_STATE_CONNECTED ? 0 : -1;
+}
+
+void ov_ipc::ReplaceSocket(bool reuseAddress) {
+  std::lock_guard<std::mutex> hold(mSocketLock);
+  ovsock::Close(mSock.load());
+  ov_socket fresh = ovsock::CreateTcp();
+  if (fresh != OV_INVALID_SOCKET && reuseAddress)
+    ovsock::SetReuseAddress(fresh);
+  mSock = fresh;
+}
+
+void ov_ipc::CloseSocketIf(ov_socket expected) {
+  std::lock_guard<std::mutex> hold(mSocketLock);
+  if (expected != OV_INVALID_SOCKET && mSock.load() == expected) {
+    ovsock::Close(expected);
+    mSock = OV_INVALID_SOCKET;
+  }
+}
+
+int ov_ipc::SetRecvCb(ov_ipc_recv_cb callback, void* user) {
+  {
+    std::lock_guard<std::mutex> hold(mCallbackLock);
+    mRecvCb = callback;
+    mUserData = user;
+  }
+  if (mThread != nullptr)
+    return 0;
+  void* memory = ov_malloc(sizeof(ov_thread), "ov_ipc::SetRecvCb", __LINE__);
+  memset(memory, 0, sizeof(ov_thread));
+  ov_thread* record = new (memory) ov_thread();
+  mThread = record;
+  if (ov_thread_start(record, &ov_ipc::ReceiveThreadMain, this) != 0) {
+    record->~ov_thread();
+    ov_free(memory, "ov_ipc::SetRecvCb", __LINE__);
+    mThread = nullptr;
+    return -1;
+  }
+  return 0;
+}
+
+int ov_ipc::Send(const void* bytes, int length) {
+  std::lock_guard<std::mutex> hold(mSocketLock);
+  const ov_socket socket = mSock.load();
+  if (socket == OV_INVALID_SOCKET)
+    return -1;
+  OV_LOG("OV_IPC", "[%s]ipc send start", mName);
+  // A failing send is not reported here; the receive side notices the loss.
+  if (length > 0)
+    ovsock::SendAll(socket, static_cast<const char*>(bytes), static_cast<size_t>(length));
+  OV_LOG("OV_IPC", "[%s]ipc send finish %d", mName, length);
+  return length;
+}
+
+int ov_ipc::Recv(void* buffer, int size) {
+  OV_LOG("OV_IPC", "[%s]ipc recv start", mName);
+  const ov_socket socket = mSock.load();
+  const int count = ovsock::ReceiveOnce(socket, static_cast<char*>(buffer), size);
+  OV_LOG("OV_IPC", "[%s]ipc recv finish %d", mName, count);
+  if (count <= 0)
+    CloseSocketIf(socket);
+  return count;
+}
+
+bool ov_ipc::WaitBeforeReconnect() {
+  std::unique_lock<std::mutex> hold(mWakeLock);
+  return !mWake.wait_for(hold, std::chrono::milliseconds(OV_IPC_RECONNECT_DELAY_MS),
+                         [this] { return mState.load() == OV_IPC_STATE_CLOSING; });
+}
+
+void ov_ipc::Deliver(const char* text, int length) {
+  ov_ipc_recv_cb callback;
+  void* user;
+  {
+    std::lock_guard<std::mutex> hold(mCallbackLock);
+    callback = mRecvCb;
+    user = mUserData;
+  }
+  if (callback != nullptr)
+    callback(text, length, user);
+}
+
+void ov_ipc::ReceiveThreadMain(void* endpoint) {
+  static_cast<ov_ipc*>(endpoint)->ReceiveLoop();
+}
+
+void ov_ipc::ReceiveLoop() {
+  OV_LOG("OV_INFO", "[ipc] thread(%s) start", mName);
+  char* message = static_cast<char*>(ov_malloc(mMsgBufSize, "_ov_recv_thread_cb", __LINE__));
+  char* chunk = static_cast<char*>(ov_malloc(mChunkSize, "_ov_recv_thread_cb", __LINE__));
+  int used = 0;     // bytes of the message being collected
+  int pending = 0;  // received bytes not yet examined, starting at chunk + offset
+  int offset = 0;   // examined bytes are skipped, not moved: same order, no copying
+
+  while (mState.load() != OV_IPC_STATE_CLOSING) {
+    // Reconnect check, once per pass.
+    if (mSock.load() == OV_INVALID_SOCKET) {
+      {
+        std::lock_guard<std::mutex> hold(mSocketLock);
+        if (mState.load() == OV_IPC_STATE_CLOSING)
+          break;
+        ov_socket fresh = ovsock::CreateTcp();
+        if (fresh != OV_INVALID_SOCKET)
+          ovsock::SetReuseAddress(fresh);
+        mSock = fresh;
+      }
+      if (mState.load() == OV_IPC_STATE_IDLE) {
+        if (!WaitBeforeReconnect())
+          break;
+        ConnectNow(Url().c_str());
+        OV_LOG("OV_INFO", "Connect new socket");
+        continue;
+      }
+    }
+
+    // Collect one message.
+    bool closing = false;
+    for (;;) {
+      int result = pending;
+      if (pending == 0) {
+        offset = 0;
+        const int want = std::min(mChunkSize, mMsgBufSize - used - 1);
+        result = Recv(chunk, want);
+        pending = result > 0 ? result : 0;
+        if (ov_log_enabled("OV_IPC")) {
+          const std::string url = Url();
+          OV_LOG("OV_IPC", "[%s]recv %d url %s\n", mName, result, url.c_str());
+        }
+      }
+      if (mState.load() == OV_IPC_STATE_CLOSING) {
+        closing = true;  // a half-collected message is not delivered
+        break;
+      }
+      if (result <= 0) {
+        CloseSocketIf(mSock.load());
+        int expected = OV_IPC_STATE_CONNECTED;
+        mState.compare_exchange_strong(expected, OV_IPC_STATE_IDLE);
+        if (ov_log_enabled("OV_INFO")) {
+          const std::string url = Url();
+          OV_LOG("OV_INFO", "[ipc] recv %d socket closed url %s", result, url.c_str());
+        }
+        break;
+      }
+      const char* start = chunk + offset;
+      const char* nul = static_cast<const char*>(memchr(start, '\0', static_cast<size_t>(pending)));
+      if (nul != nullptr) {
+        const int k = static_cast<int>(nul - start);
+        memcpy(message + used, start, static_cast<size_t>(k));
+        used += k;
+        pending -= k + 1;
+        offset += k + 1;
+        if (used > 0)
+          break;
+        continue;  // an empty message between two NULs is dropped
+      }
+      memcpy(message + used, start, static_cast<size_t>(pending));
+      used += pending;
+      pending = 0;
+      if (used >= mMsgBufSize - 1)
+        break;
+    }
+    if (closing)
+      break;
+
+    // Deliver.
+    if (used > 0) {
+      message[used] = '\0';
+      OV_LOG("OV_IPC", "[%s]callback+ %d\n", mName, used + 1);
+      Deliver(message, used + 1);
+      OV_LOG("OV_IPC", "[%s]callback- %d\n", mName, used + 1);
+    } else {
+      Deliver(nullptr, 0);
+    }
+    used = 0;
+  }
+
+  ov_free(chunk, "_ov_recv_thread_cb", __LINE__);
+  ov_free(message, "_ov_recv_thread_cb", __LINE__);
+  OV_LOG("OV_INFO", "[ipc] thread(%s) stop", mName);
+}

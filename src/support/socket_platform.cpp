@@ -1,0 +1,155 @@
+#include "support/socket_platform.h"
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+
+#ifdef _WIN32
+#pragma comment(lib, "ws2_32.lib")
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace ovsock {
+
+void EnsureStarted() {
+#ifdef _WIN32
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  });
+#endif
+}
+
+ov_socket CreateTcp() {
+  EnsureStarted();
+#ifdef _WIN32
+  return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+#else
+  return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+#endif
+}
+
+void Close(ov_socket s) {
+  if (s == OV_INVALID_SOCKET)
+    return;
+#ifdef _WIN32
+  closesocket(s);
+#else
+  close(s);
+#endif
+}
+
+void ShutdownBoth(ov_socket s) {
+  if (s == OV_INVALID_SOCKET)
+    return;
+#ifdef _WIN32
+  shutdown(s, SD_BOTH);
+#else
+  shutdown(s, SHUT_RDWR);
+#endif
+}
+
+bool SetBlocking(ov_socket s, bool blocking) {
+#ifdef _WIN32
+  u_long nonBlocking = blocking ? 0 : 1;
+  return ioctlsocket(s, FIONBIO, &nonBlocking) == 0;
+#else
+  int flags = fcntl(s, F_GETFL, 0);
+  if (flags < 0)
+    return false;
+  flags = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+  return fcntl(s, F_SETFL, flags) == 0;
+#endif
+}
+
+void SetBufferSizes(ov_socket s, int bytes) {
+  setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+}
+
+void SetReuseAddress(ov_socket s) {
+  int on = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
+bool SendAll(ov_socket s, const char* bytes, size_t length) {
+  while (length > 0) {
+#ifdef _WIN32
+    int sent = send(s, bytes, static_cast<int>(length), 0);
+#else
+    ssize_t sent = send(s, bytes, length, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR)
+      continue;
+#endif
+    if (sent <= 0)
+      return false;
+    bytes += sent;
+    length -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+int ReceiveOnce(ov_socket s, char* buffer, int size) {
+  if (s == OV_INVALID_SOCKET)
+    return -1;
+  for (;;) {
+    int received = static_cast<int>(recv(s, buffer, static_cast<size_t>(size), 0));
+#ifndef _WIN32
+    if (received < 0 && errno == EINTR)
+      continue;
+#endif
+    return received;
+  }
+}
+
+bool ConnectWithTimeout(ov_socket s, const sockaddr_in& address, int timeoutMs, int wakeFd) {
+  if (s == OV_INVALID_SOCKET || !SetBlocking(s, false))
+    return false;
+  int rc = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  bool connected = rc == 0;
+#ifdef _WIN32
+  (void)wakeFd;
+  if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
+    WSAPOLLFD entry{s, POLLOUT, 0};
+    if (WSAPoll(&entry, 1, timeoutMs) == 1) {
+      int error = 0;
+      int size = sizeof error;
+      getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+      connected = error == 0;
+    }
+  }
+#else
+  if (!connected && errno == EINPROGRESS) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0)
+        break;
+      pollfd entries[2] = {{s, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+      int ready = poll(entries, wakeFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR)
+        continue;
+      if (ready <= 0)
+        break;
+      if (wakeFd >= 0 && (entries[1].revents & POLLIN))
+        break;
+      if (entries[0].revents != 0) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size);
+        connected = error == 0;
+        break;
+      }
+    }
+  }
+#endif
+  SetBlocking(s, true);
+  return connected;
+}
+
+}  // namespace ovsock

@@ -1,0 +1,45 @@
+// Conversions between the three text worlds of the tool:
+//   wide text (UTF-16) as the controls hold it,
+//   narrow text in the system code page (GBK, code page 936, on Linux) for
+//   requests, received texts, log texts and the defaults file,
+//   UTF-8 for the terminal's device name.
+// Every result stops at its capacity (terminator included, as the C buffers of
+// the terminal world count it) and a cut never splits a character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr size_t kConversionCapacity = 4096;
+
+// The standard base64 alphabet (RFC 4648, section 4).
+inline constexpr char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Error texts of Utf8ToWide, raised as std::runtime_error.
+inline constexpr const char* kUtf8InvalidSequence = "Invalid UTF-8 sequence.";
+inline constexpr const char* kUtf8ConversionError = "Error in conversion.";
+inline constexpr const char* kUtf8LengthMismatch = "La falla!";
+
+// UTF-16 up to its first NUL -> system code page. Characters the code page
+// lacks become its default character '?'. At most capacity - 1 bytes.
+std::string WideToAnsi(std::u16string_view text, size_t capacity = kConversionCapacity);
+
+// System code page up to its first NUL -> UTF-16. Bytes that do not form a
+// character of the code page become U+FFFD. At most capacity - 1 units.
+std::u16string AnsiToWide(std::string_view text, size_t capacity = kConversionCapacity);
+
+// UTF-16 up to its first NUL -> UTF-8. An unpaired surrogate becomes U+FFFD.
+// At most capacity - 1 bytes.
+std::string WideToUtf8(std::u16string_view text, size_t capacity = kConversionCapacity);
+
+// UTF-8 up to its first NUL -> UTF-16, without a length limit. Malformed
+// sequences become U+FFFD. Throws std::runtime_error with one of the three
+// texts above when the conversion itself fails.
+std::u16string Utf8ToWide(std::string_view text);
+
+// Base64 of the first count bytes, with padding and no line breaks; empty for
+// a count of 0 or less.
+std::string Base64Encode(const void* bytes, int32_t count);

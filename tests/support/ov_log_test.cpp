@@ -1,0 +1,3 @@
+#include "support/ov_log.h"
+
+#include <gtest/gtest.h>
