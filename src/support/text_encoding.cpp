@@ -1,1 +1,418 @@
 #include "support/text_encoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "support/ov_log.h"
+
+namespace {
+
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+// What the code page writes for a character it lacks.
+constexpr char kAnsiDefaultCharacter = '?';
+
+// GBK (code page 936) stands for the system code page here; glibc's table maps
+// 0x80 to the euro sign as Windows does.
+constexpr const char* kSystemCodePage = "GBK";
+constexpr const char* kNativeUtf16 =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+bool IsHighSurrogate(char32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Units taken by the character at text[pos]: 2 for a surrogate pair, else 1.
+size_t WideCharacterLength(std::u16string_view text, size_t pos) {
+  if (IsHighSurrogate(text[pos]) && pos + 1 < text.size() && IsLowSurrogate(text[pos + 1]))
+    return 2;
+  return 1;
+}
+
+bool IsGbkLeadByte(unsigned char byte) {
+  return byte >= 0x81 && byte <= 0xFE;
+}
+bool IsGbkTrailByte(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+// Bytes taken by the character at text[pos]: 2 for a lead byte with a trail
+// byte after it, else 1. A lead byte without a trail stands alone, so the byte
+// after it is read as a character of its own.
+size_t AnsiCharacterLength(std::string_view text, size_t pos) {
+  if (IsGbkLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() &&
+      IsGbkTrailByte(static_cast<unsigned char>(text[pos + 1]))) {
+    return 2;
+  }
+  return 1;
+}
+
+template <typename Char>
+std::basic_string_view<Char> UpToFirstNul(std::basic_string_view<Char> text) {
+  return text.substr(0, text.find(Char{}));
+}
+
+// One iconv descriptor. A descriptor carries conversion state, so each thread
+// keeps its own (see the thread_local holders below) and never shares it.
+class CodePageConverter {
+ public:
+  enum class Outcome { kDone, kOutputFull, kUnconvertible };
+
+  CodePageConverter(const char* to, const char* from) : descriptor_(iconv_open(to, from)) {
+    if (descriptor_ == kNoDescriptor) {
+      // Without the converter only ASCII gets through; everything else is
+      // treated as unconvertible by the callers' usual replacement path.
+      OV_LOG("OV_ERROR", "[text_encoding] iconv_open %s -> %s failed: %s", from, to,
+             strerror(errno));
+    }
+  }
+  ~CodePageConverter() {
+    if (descriptor_ != kNoDescriptor)
+      iconv_close(descriptor_);
+  }
+  CodePageConverter(const CodePageConverter&) = delete;
+  CodePageConverter& operator=(const CodePageConverter&) = delete;
+
+  // Converts as much of [*input, *input + *input_left) as fits into the output
+  // and advances all four like iconv does. Stops in front of a character that
+  // does not fit (iconv never writes part of one) or cannot be converted.
+  Outcome Convert(const char** input, size_t* input_left, char** output, size_t* output_left) {
+    if (descriptor_ == kNoDescriptor)
+      return Outcome::kUnconvertible;
+    // Back to the initial state, in case an earlier call stopped mid-way.
+    iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
+    // glibc's iconv takes a non-const input pointer but never writes through it.
+    char* in = const_cast<char*>(*input);
+    const size_t result = iconv(descriptor_, &in, input_left, output, output_left);
+    const int error = errno;
+    *input = in;
+    if (result != static_cast<size_t>(-1))
+      return Outcome::kDone;
+    if (error == E2BIG)
+      return Outcome::kOutputFull;
+    // EILSEQ: a character the target lacks or input that does not decode.
+    // EINVAL: the input ends inside a character.
+    return Outcome::kUnconvertible;
+  }
+
+ private:
+  static inline const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+  iconv_t descriptor_;
+};
+
+CodePageConverter& WideToAnsiConverter() {
+  thread_local CodePageConverter converter(kSystemCodePage, kNativeUtf16);
+  return converter;
+}
+
+CodePageConverter& AnsiToWideConverter() {
+  thread_local CodePageConverter converter(kNativeUtf16, kSystemCodePage);
+  return converter;
+}
+
+// UTF-8 encoding of one code point into out; returns the byte count.
+size_t EncodeUtf8(char32_t code_point, char (&out)[4]) {
+  if (code_point < 0x80) {
+    out[0] = static_cast<char>(code_point);
+    return 1;
+  }
+  if (code_point < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code_point >> 6));
+    out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return 2;
+  }
+  if (code_point < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code_point >> 12));
+    out[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code_point >> 18));
+  out[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code_point & 0x3F));
+  return 4;
+}
+
+struct Utf8Character {
+  char32_t code_point;  // U+FFFD for a malformed sequence
+  size_t length;        // bytes consumed
+};
+
+// Decodes the sequence at text[pos]. A malformed sequence yields one U+FFFD
+// for its maximal subpart, the longest start that could still have become a
+// well-formed sequence (Unicode, chapter 3, "U+FFFD substitution of maximal
+// subparts"); the byte that broke it is read again as the next sequence.
+// Overlong forms, encoded surrogates and code points above U+10FFFF are ruled
+// out by the narrowed range of the second byte.
+Utf8Character DecodeUtf8Character(std::string_view text, size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80)
+    return {lead, 1};
+
+  size_t continuation_bytes;
+  char32_t code_point;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation_bytes = 1;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation_bytes = 2;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0)
+      second_low = 0xA0;  // below: overlong
+    else if (lead == 0xED)
+      second_high = 0x9F;  // above: a surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation_bytes = 3;
+    code_point = lead & 0x07;
+    if (lead == 0xF0)
+      second_low = 0x90;  // below: overlong
+    else if (lead == 0xF4)
+      second_high = 0x8F;  // above: beyond U+10FFFF
+  } else {
+    // A continuation byte without a lead, C0/C1 (always overlong) or F5..FF.
+    return {kReplacementCharacter, 1};
+  }
+
+  unsigned char low = second_low;
+  unsigned char high = second_high;
+  size_t length = 1;
+  for (; length <= continuation_bytes; ++length) {
+    if (pos + length >= text.size())
+      return {kReplacementCharacter, length};  // cut off by the end of the text
+    const auto byte = static_cast<unsigned char>(text[pos + length]);
+    if (byte < low || byte > high)
+      return {kReplacementCharacter, length};
+    code_point = (code_point << 6) | (byte & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {code_point, length};
+}
+
+enum class Utf8DecodeStatus { kOk, kMalformed, kFailed };
+
+struct Utf8DecodeResult {
+  Utf8DecodeStatus status;
+  size_t units;  // UTF-16 units produced, terminator not counted
+};
+
+// Decodes all of text into out, or only counts the units when out is null.
+// Malformed sequences are replaced rather than refused, so this decoder always
+// reports kOk; Utf8ToWide still checks the status as its contract says.
+Utf8DecodeResult DecodeUtf8(std::string_view text, char16_t* out) {
+  size_t units = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    const Utf8Character character = DecodeUtf8Character(text, pos);
+    pos += character.length;
+    if (character.code_point < 0x10000) {
+      if (out != nullptr)
+        out[units] = static_cast<char16_t>(character.code_point);
+      units += 1;
+    } else {
+      if (out != nullptr) {
+        const char32_t offset = character.code_point - 0x10000;
+        out[units] = static_cast<char16_t>(0xD800 + (offset >> 10));
+        out[units + 1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+      }
+      units += 2;
+    }
+  }
+  return {Utf8DecodeStatus::kOk, units};
+}
+
+// Two alphabet characters for every 12-bit value, so a 3-byte group becomes
+// its 4 characters in two lookups.
+using Base64PairTable = std::array<std::array<char, 2>, 4096>;
+
+constexpr Base64PairTable MakeBase64PairTable() {
+  Base64PairTable table{};
+  for (size_t value = 0; value < table.size(); ++value) {
+    table[value][0] = kBase64Alphabet[value >> 6];
+    table[value][1] = kBase64Alphabet[value & 63];
+  }
+  return table;
+}
+
+constexpr Base64PairTable kBase64Pairs = MakeBase64PairTable();
+
+}  // namespace
+
+std::string WideToAnsi(std::u16string_view text, size_t capacity) {
+  text = UpToFirstNul(text);
+  if (capacity == 0)
+    return {};
+  // A UTF-16 unit never becomes more than two bytes of the code page.
+  std::string result(std::min(capacity - 1, text.size() * 2), '\0');
+  size_t in = 0;
+  size_t out = 0;
+  while (in < text.size() && out < result.size()) {
+    // ASCII is the same in the code page; most texts never reach iconv.
+    while (in < text.size() && out < result.size() && text[in] < 0x80)
+      result[out++] = static_cast<char>(text[in++]);
+    if (in == text.size() || out == result.size())
+      break;
+
+    const char* input = reinterpret_cast<const char*>(text.data() + in);
+    size_t input_left = (text.size() - in) * sizeof(char16_t);
+    char* output = result.data() + out;
+    size_t output_left = result.size() - out;
+    const auto outcome = WideToAnsiConverter().Convert(&input, &input_left, &output, &output_left);
+    in = text.size() - input_left / sizeof(char16_t);
+    out = result.size() - output_left;
+    if (outcome != CodePageConverter::Outcome::kUnconvertible)
+      break;  // all done, or the next character does not fit
+    if (out == result.size())
+      break;
+    // A character the code page lacks, or a lone surrogate.
+    result[out++] = kAnsiDefaultCharacter;
+    in += 1;
+  }
+  result.resize(out);
+  return result;
+}
+
+std::u16string AnsiToWide(std::string_view text, size_t capacity) {
+  text = UpToFirstNul(text);
+  if (capacity == 0)
+    return {};
+  // Every character of the code page is one UTF-16 unit, and at least one byte.
+  std::u16string result(std::min(capacity - 1, text.size()), u'\0');
+  size_t in = 0;
+  size_t out = 0;
+  while (in < text.size() && out < result.size()) {
+    while (in < text.size() && out < result.size() && static_cast<unsigned char>(text[in]) < 0x80)
+      result[out++] = static_cast<unsigned char>(text[in++]);
+    if (in == text.size() || out == result.size())
+      break;
+
+    const char* input = text.data() + in;
+    size_t input_left = text.size() - in;
+    char* output = reinterpret_cast<char*>(result.data() + out);
+    size_t output_left = (result.size() - out) * sizeof(char16_t);
+    const auto outcome = AnsiToWideConverter().Convert(&input, &input_left, &output, &output_left);
+    in = text.size() - input_left;
+    out = result.size() - output_left / sizeof(char16_t);
+    if (outcome != CodePageConverter::Outcome::kUnconvertible)
+      break;
+    if (out == result.size())
+      break;
+    // Bytes that are no character of the code page: a lone or unassigned
+    // double-byte character, 0xFF, or a lead byte at the very end.
+    result[out++] = kReplacementCharacter;
+    in += AnsiCharacterLength(text, in);
+  }
+  result.resize(out);
+  return result;
+}
+
+std::string WideToUtf8(std::u16string_view text, size_t capacity) {
+  text = UpToFirstNul(text);
+  if (capacity == 0)
+    return {};
+  const size_t limit = capacity - 1;
+  std::string result;
+  result.reserve(std::min(limit, text.size() * 3));
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t units = WideCharacterLength(text, pos);
+    char32_t code_point = text[pos];
+    if (units == 2)
+      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (text[pos + 1] - 0xDC00);
+    else if (IsHighSurrogate(code_point) || IsLowSurrogate(code_point))
+      code_point = kReplacementCharacter;
+
+    char bytes[4];
+    const size_t length = EncodeUtf8(code_point, bytes);
+    if (result.size() + length > limit)
+      break;
+    result.append(bytes, length);
+    pos += units;
+  }
+  return result;
+}
+
+std::u16string Utf8ToWide(std::string_view text) {
+  text = UpToFirstNul(text);
+
+  const Utf8DecodeResult measured = DecodeUtf8(text, nullptr);
+  if (measured.status == Utf8DecodeStatus::kMalformed)
+    throw std::runtime_error(kUtf8InvalidSequence);
+  if (measured.status != Utf8DecodeStatus::kOk)
+    throw std::runtime_error(kUtf8ConversionError);
+
+  // Terminator included and zero-filled, as the C buffer would be.
+  std::u16string buffer(measured.units + 1, u'\0');
+  const Utf8DecodeResult written = DecodeUtf8(text, buffer.data());
+  if (written.status != Utf8DecodeStatus::kOk || written.units != measured.units)
+    throw std::runtime_error(kUtf8LengthMismatch);
+
+  buffer.resize(written.units);
+  return buffer;
+}
+
+std::string Base64Encode(const void* bytes, int32_t count) {
+  if (count <= 0 || bytes == nullptr)
+    return {};
+  const auto* in = static_cast<const unsigned char*>(bytes);
+  const auto size = static_cast<size_t>(count);
+  std::string result((size + 2) / 3 * 4, '\0');
+  char* out = result.data();
+
+  size_t pos = 0;
+  for (; pos + 3 <= size; pos += 3) {
+    const uint32_t group = (uint32_t{in[pos]} << 16) | (uint32_t{in[pos + 1]} << 8) | in[pos + 2];
+    std::memcpy(out, kBase64Pairs[group >> 12].data(), 2);
+    std::memcpy(out + 2, kBase64Pairs[group & 0xFFF].data(), 2);
+    out += 4;
+  }
+
+  const size_t remaining = size - pos;
+  if (remaining == 1) {
+    const unsigned char b0 = in[pos];
+    out[0] = kBase64Alphabet[b0 >> 2];
+    out[1] = kBase64Alphabet[(b0 & 3) << 4];
+    out[2] = '=';
+    out[3] = '=';
+  } else if (remaining == 2) {
+    const unsigned char b0 = in[pos];
+    const unsigned char b1 = in[pos + 1];
+    out[0] = kBase64Alphabet[b0 >> 2];
+    out[1] = kBase64Alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    out[2] = kBase64Alphabet[(b1 & 15) << 2];
+    out[3] = '=';
+  }
+  return result;
+}
+
+std::u16string_view CutWideText(std::u16string_view text, size_t max_units) {
+  if (text.size() <= max_units)
+    return text;
+  size_t end = max_units;
+  if (end > 0 && IsHighSurrogate(text[end - 1]) && IsLowSurrogate(text[end]))
+    --end;
+  return text.substr(0, end);
+}
+
+std::string_view CutAnsiText(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes)
+    return text;
+  // Trail bytes overlap ASCII, so boundaries are only known reading forwards.
+  size_t end = 0;
+  for (;;) {
+    const size_t length = AnsiCharacterLength(text, end);
+    if (end + length > max_bytes)
+      break;
+    end += length;
+  }
+  return text.substr(0, end);
+}

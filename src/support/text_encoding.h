@@ -43,3 +43,14 @@ std::u16string Utf8ToWide(std::string_view text);
 // Base64 of the first count bytes, with padding and no line breaks; empty for
 // a count of 0 or less.
 std::string Base64Encode(const void* bytes, int32_t count);
+
+// The longest start of text with at most max_units UTF-16 units that does not
+// end between the two halves of a surrogate pair. For cutting control texts to
+// a field's length before they are converted.
+std::u16string_view CutWideText(std::u16string_view text, size_t max_units);
+
+// The longest start of system-code-page text with at most max_bytes bytes that
+// does not end inside a double-byte character. A lead byte followed by a valid
+// trail byte counts as one character even when the code page leaves the pair
+// unassigned, the way AnsiToWide reads it.
+std::string_view CutAnsiText(std::string_view text, size_t max_bytes);

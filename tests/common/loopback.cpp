@@ -1,0 +1,189 @@
+#include "common/loopback.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace ovtest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point end) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+sockaddr_in Address(const std::string& host, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+  return address;
+}
+
+}  // namespace
+
+PeerConnection::PeerConnection(int fd) : fd_(fd) {
+  int on = 1;
+  if (fd_ >= 0)
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+PeerConnection::PeerConnection(PeerConnection&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), buffered_(std::move(other.buffered_)) {}
+
+PeerConnection& PeerConnection::operator=(PeerConnection&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    buffered_ = std::move(other.buffered_);
+  }
+  return *this;
+}
+
+PeerConnection::~PeerConnection() {
+  Close();
+}
+
+bool PeerConnection::Send(std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t sent = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR)
+      continue;
+    if (sent <= 0)
+      return false;
+    done += static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+std::string PeerConnection::ReadBytes(size_t count, std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  while (buffered_.size() < count && fd_ >= 0) {
+    pollfd entry{fd_, POLLIN, 0};
+    if (poll(&entry, 1, MillisecondsLeft(end)) <= 0)
+      break;
+    char chunk[65536];
+    ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
+    if (got <= 0)
+      break;
+    buffered_.append(chunk, static_cast<size_t>(got));
+  }
+  std::string out = buffered_.substr(0, count);
+  buffered_.erase(0, out.size());
+  return out;
+}
+
+std::string PeerConnection::ReadMessage(std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  for (;;) {
+    size_t nul = buffered_.find('\0');
+    if (nul != std::string::npos) {
+      std::string message = buffered_.substr(0, nul);
+      buffered_.erase(0, nul + 1);
+      return message;
+    }
+    if (fd_ < 0)
+      return {};
+    pollfd entry{fd_, POLLIN, 0};
+    if (poll(&entry, 1, MillisecondsLeft(end)) <= 0)
+      return {};
+    char chunk[65536];
+    ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
+    if (got <= 0)
+      return {};
+    buffered_.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+void PeerConnection::Close() {
+  if (fd_ >= 0)
+    close(fd_);
+  fd_ = -1;
+}
+
+LoopbackListener::LoopbackListener(const std::string& host, int port, int backlog) : host_(host) {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int on = 1;
+  setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address = Address(host, port);
+  if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd_, backlog) != 0) {
+    Close();
+    return;
+  }
+  socklen_t size = sizeof address;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+  port_ = ntohs(address.sin_port);
+}
+
+LoopbackListener::~LoopbackListener() {
+  Close();
+}
+
+std::string LoopbackListener::Url() const {
+  return "tcp://" + host_ + ":" + std::to_string(port_);
+}
+
+PeerConnection LoopbackListener::Accept(std::chrono::milliseconds deadline) {
+  if (fd_ < 0)
+    return PeerConnection();
+  pollfd entry{fd_, POLLIN, 0};
+  if (poll(&entry, 1, static_cast<int>(deadline.count())) <= 0)
+    return PeerConnection();
+  return PeerConnection(accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+}
+
+void LoopbackListener::Close() {
+  if (fd_ >= 0)
+    close(fd_);
+  fd_ = -1;
+}
+
+int UnusedPort(const std::string& host) {
+  LoopbackListener probe(host);
+  return probe.Port();
+}
+
+bool HasConnectInProgressTo(int remotePort) {
+  FILE* table = fopen("/proc/net/tcp", "r");
+  if (table == nullptr)
+    return false;
+  char line[512];
+  bool found = false;
+  while (!found && fgets(line, sizeof line, table)) {
+    unsigned localAddress, localPort, remoteAddress, port, state;
+    if (sscanf(line, " %*d: %x:%x %x:%x %x", &localAddress, &localPort, &remoteAddress, &port,
+               &state) == 5) {
+      found = static_cast<int>(port) == remotePort && state == 0x02;  // TCP_SYN_SENT
+    }
+  }
+  fclose(table);
+  return found;
+}
+
+int OpenFileDescriptorCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.')
+        ++count;
+    }
+    closedir(dir);
+    --count;  // the directory stream itself
+  }
+  return count;
+}
+
+}  // namespace ovtest
