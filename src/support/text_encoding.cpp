@@ -68,10 +68,11 @@ class CodePageConverter {
 
   CodePageConverter(const char* to, const char* from) : descriptor_(iconv_open(to, from)) {
     if (descriptor_ == kNoDescriptor) {
-      // Without the converter only ASCII gets through; everything else is
-      // treated as unconvertible by the callers' usual replacement path.
+      const int error = errno;
+      // Without the converter only ASCII gets through; everything else takes
+      // the callers' usual replacement path.
       OV_LOG("OV_ERROR", "[text_encoding] iconv_open %s -> %s failed: %s", from, to,
-             strerror(errno));
+             strerror(error));
     }
   }
   ~CodePageConverter() {
@@ -276,7 +277,7 @@ std::string WideToAnsi(std::u16string_view text, size_t capacity) {
       break;
     // A character the code page lacks, or a lone surrogate.
     result[out++] = kAnsiDefaultCharacter;
-    in += 1;
+    in += WideCharacterLength(text, in);
   }
   result.resize(out);
   return result;
