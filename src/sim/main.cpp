@@ -1,0 +1,111 @@
+// ovterminal-sim: one or more simulated terminals for tests, benchmarks and the demo.
+// See UsageText() in sim_options.cpp for the command line.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/event_loop.h"
+#include "sim/message_recorder.h"
+#include "sim/sim_log.h"
+#include "sim/sim_options.h"
+#include "sim/terminal.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitBadUsage = 2;
+
+int g_signal_pipe_write = -1;
+
+void OnStopSignal(int) {
+  const int saved_errno = errno;
+  const char byte = 's';
+  // Nothing to do when the pipe is full: a stop is already pending.
+  ssize_t ignored = write(g_signal_pipe_write, &byte, 1);
+  (void)ignored;
+  errno = saved_errno;
+}
+
+// SIGTERM and SIGINT end the loop through a pipe the loop watches.
+bool InstallStopSignals(int pipe_fds[2]) {
+  if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    return false;
+  g_signal_pipe_write = pipe_fds[1];
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ovsim::ParsedCommandLine command_line =
+      ovsim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command_line.action == ovsim::ParsedCommandLine::Action::kHelp) {
+    fputs(ovsim::UsageText().c_str(), stdout);
+    return kExitOk;
+  }
+  if (command_line.action == ovsim::ParsedCommandLine::Action::kBadUsage) {
+    fprintf(stderr, "ovterminal-sim: %s (see --help)\n", command_line.error.c_str());
+    return kExitBadUsage;
+  }
+  const ovsim::SimOptions& options = command_line.options;
+
+  // Writes to a vanished peer fail with EPIPE instead of ending the process.
+  signal(SIGPIPE, SIG_IGN);
+
+  int signal_pipe[2] = {-1, -1};
+  if (!InstallStopSignals(signal_pipe)) {
+    ovsim::Log("cannot install the signal handlers");
+    return kExitFailure;
+  }
+
+  int status = kExitOk;
+  {
+    ovsim::EventLoop loop;
+    loop.WatchFd(signal_pipe[0], POLLIN, [&loop](short) {
+      ovsim::Log("stop signal received");
+      loop.Quit();
+    });
+
+    ovsim::MessageRecorder recorder;
+    std::string error;
+    if (!options.record_path.empty() && !recorder.Open(options.record_path, &error)) {
+      ovsim::Log("%s", error.c_str());
+      status = kExitFailure;
+    }
+
+    std::vector<std::unique_ptr<ovsim::Terminal>> terminals;
+    for (int index = 0; index < options.count && status == kExitOk; ++index) {
+      auto terminal = std::make_unique<ovsim::Terminal>(
+          loop, options, options.listen_ip + static_cast<uint32_t>(index),
+          options.record_path.empty() ? nullptr : &recorder);
+      if (!terminal->Start(&error)) {
+        ovsim::Log("%s", error.c_str());
+        status = kExitFailure;
+        break;
+      }
+      // Standard output carries exactly these lines, one per terminal, once it listens.
+      printf("listening %s\n", terminal->Address().c_str());
+      fflush(stdout);
+      terminals.push_back(std::move(terminal));
+    }
+
+    if (status == kExitOk && !loop.Run())
+      status = kExitFailure;
+    // The terminals close their sockets before the loop goes.
+    terminals.clear();
+  }
+  close(signal_pipe[0]);
+  close(signal_pipe[1]);
+  return status;
+}

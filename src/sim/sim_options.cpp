@@ -1,0 +1,240 @@
+#include "sim/sim_options.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace ovsim {
+namespace {
+
+constexpr uint32_t kLoopbackNet = 0x7F000000;
+constexpr uint32_t kLoopbackMask = 0xFF000000;
+
+bool IsLoopback(uint32_t ip) {
+  return (ip & kLoopbackMask) == kLoopbackNet;
+}
+
+std::optional<long long> ParseInteger(std::string_view text, long long low, long long high) {
+  long long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
+
+std::optional<uint32_t> ParseIpv4(const std::string& text) {
+  in_addr address{};
+  if (inet_pton(AF_INET, text.c_str(), &address) != 1)
+    return std::nullopt;
+  return ntohl(address.s_addr);
+}
+
+// Reads "HOST" or "HOST:PORT"; port stays untouched without ":PORT".
+bool ParseHostPort(const std::string& text, bool port_required, uint32_t& ip, uint16_t& port,
+                   long long lowest_port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos && port_required)
+    return false;
+  auto host = ParseIpv4(text.substr(0, colon));
+  if (!host)
+    return false;
+  if (colon != std::string::npos) {
+    auto number = ParseInteger(std::string_view(text).substr(colon + 1), lowest_port, 65535);
+    if (!number)
+      return false;
+    port = static_cast<uint16_t>(*number);
+  }
+  ip = *host;
+  return true;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+
+  ParsedCommandLine Run() {
+    for (next_ = 0; next_ < args_.size() && result_.action == ParsedCommandLine::Action::kRun;) {
+      std::string name = args_[next_++];
+      inline_value_.reset();
+      if (name.rfind("--", 0) == 0) {
+        const size_t equals = name.find('=');
+        if (equals != std::string::npos) {
+          inline_value_ = name.substr(equals + 1);
+          name.resize(equals);
+        }
+      }
+      Option(name);
+    }
+    if (result_.action == ParsedCommandLine::Action::kRun)
+      CheckTogether();
+    return result_;
+  }
+
+ private:
+  void Fail(std::string message) {
+    if (result_.action != ParsedCommandLine::Action::kBadUsage) {
+      result_.action = ParsedCommandLine::Action::kBadUsage;
+      result_.error = std::move(message);
+    }
+  }
+
+  // The option's value: "--name=value" or the next argument.
+  std::optional<std::string> Value(const std::string& name) {
+    if (inline_value_)
+      return inline_value_;
+    if (next_ >= args_.size()) {
+      Fail("option " + name + " needs a value");
+      return std::nullopt;
+    }
+    return args_[next_++];
+  }
+
+  void Flag(const std::string& name, bool& flag) {
+    if (inline_value_)
+      Fail("option " + name + " takes no value");
+    flag = true;
+  }
+
+  void Integer(const std::string& name, int& target, long long low, long long high) {
+    auto text = Value(name);
+    if (!text)
+      return;
+    auto number = ParseInteger(*text, low, high);
+    if (!number) {
+      Fail("option " + name + " needs a whole number from " + std::to_string(low) + " to " +
+           std::to_string(high) + ", not '" + *text + "'");
+      return;
+    }
+    target = static_cast<int>(*number);
+  }
+
+  void Option(const std::string& name) {
+    SimOptions& o = result_.options;
+    if (name == "--help" || name == "-h") {
+      result_.action = ParsedCommandLine::Action::kHelp;
+    } else if (name == "--listen") {
+      auto text = Value(name);
+      if (text && !ParseHostPort(*text, false, o.listen_ip, o.listen_port, 0))
+        Fail("option --listen needs HOST[:PORT] with an IPv4 address, not '" + *text + "'");
+    } else if (name == "--count") {
+      Integer(name, o.count, 1, 1000);
+    } else if (name == "--record") {
+      auto text = Value(name);
+      if (text && text->empty())
+        Fail("option --record needs a file name");
+      else if (text)
+        o.record_path = *text;
+    } else if (name == "--split-dump") {
+      Flag(name, o.split_dump);
+    } else if (name == "--reboot-ms") {
+      Integer(name, o.reboot_ms, 0, 600000);
+    } else if (name == "--fail-code") {
+      Integer(name, o.fail_code, -2147483647LL - 1, 2147483647LL);
+    } else if (name == "--silent") {
+      Flag(name, o.silent);
+    } else if (name == "--close-after-request") {
+      Flag(name, o.close_after_request);
+    } else if (name == "--delay-ms") {
+      Integer(name, o.delay_ms, 0, 600000);
+    } else if (name == "--trickle") {
+      Trickle();
+    } else if (name == "--announce-to") {
+      auto text = Value(name);
+      if (text && !ParseHostPort(*text, true, o.announce_ip, o.announce_port, 1))
+        Fail("option --announce-to needs HOST:PORT with an IPv4 address, not '" + *text + "'");
+      o.announce = true;
+    } else if (name == "--announce-every") {
+      Integer(name, o.announce_every_ms, 1, 600000);
+      announce_every_given_ = true;
+    } else if (name.rfind("-", 0) == 0) {
+      Fail("unknown option '" + name + "'");
+    } else {
+      Fail("unexpected argument '" + name + "'");
+    }
+  }
+
+  void Trickle() {
+    auto text = Value("--trickle");
+    if (!text)
+      return;
+    const size_t colon = text->find(':');
+    auto bytes = ParseInteger(std::string_view(*text).substr(0, colon), 1, 1 << 20);
+    std::optional<long long> ms = 20;
+    if (colon != std::string::npos)
+      ms = ParseInteger(std::string_view(*text).substr(colon + 1), 0, 60000);
+    if (!bytes || !ms) {
+      Fail("option --trickle needs BYTES[:MS] (1 to 1048576 bytes, 0 to 60000 ms), not '" + *text +
+           "'");
+      return;
+    }
+    result_.options.trickle_bytes = static_cast<int>(*bytes);
+    result_.options.trickle_ms = static_cast<int>(*ms);
+  }
+
+  void CheckTogether() {
+    const SimOptions& o = result_.options;
+    const uint32_t last = o.listen_ip + static_cast<uint32_t>(o.count - 1);
+    if (!IsLoopback(o.listen_ip) || o.listen_ip == kLoopbackNet) {
+      Fail("listen address must be a loopback address from 127.0.0.1 to 127.255.255.254");
+    } else if (!IsLoopback(last) || last == (kLoopbackNet | ~kLoopbackMask)) {
+      Fail("--count " + std::to_string(o.count) + " runs past the last loopback address");
+    } else if (o.announce && !IsLoopback(o.announce_ip)) {
+      Fail("announcements go to loopback addresses only (127.x.y.z)");
+    } else if (announce_every_given_ && !o.announce) {
+      Fail("option --announce-every needs --announce-to");
+    }
+  }
+
+  const std::vector<std::string>& args_;
+  size_t next_ = 0;
+  std::optional<std::string> inline_value_;
+  bool announce_every_given_ = false;
+  ParsedCommandLine result_;
+};
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  return Parser(args).Run();
+}
+
+std::string UsageText() {
+  return R"(Usage: ovterminal-sim [OPTION]...
+A simulated face-recognition terminal (or several) for the configuration tool:
+a TCP control port with NUL-terminated JSON messages, identity queries,
+configuration storage and dump, reboot, fault modes and announcements.
+
+Standard output carries one line "listening HOST:PORT" per terminal once it
+listens; everything else goes to standard error. SIGTERM or SIGINT ends it
+with status 0; bad usage ends it with status 2.
+
+Options:
+  --listen HOST[:PORT]    first terminal's address, loopback only
+                          (default 127.0.0.1:13202; PORT 0 picks a free port
+                          for every terminal)
+  --count N               run N terminals on consecutive addresses from HOST
+                          (127.0.0.2, 127.0.0.3, ...), each with its own
+                          identity (default 1, at most 1000)
+  --record FILE           append every received message and its NUL to FILE,
+                          before the answer leaves
+  --split-dump            send the configuration dump as three messages, the
+                          [CFG_SERVER_IP] section last
+  --reboot-ms MS          time a rebooting terminal stays away (default 3000)
+  --fail-code N           set-config answers carry "code" N and store nothing
+                          (default 0)
+  --silent                never answer (requests are still carried out)
+  --close-after-request   close the connection right after reading a request,
+                          without carrying it out or answering
+  --delay-ms MS           delay every answer by MS milliseconds (default 0)
+  --trickle BYTES[:MS]    send answers in pieces of BYTES bytes, MS
+                          milliseconds apart (default 20)
+  --announce-to HOST:PORT send UDP announcements to HOST:PORT (loopback only),
+                          from each terminal's own address
+  --announce-every MS     announcement interval (default 1000)
+  --help, -h              show this text
+)";
+}
+
+}  // namespace ovsim

@@ -1,0 +1,44 @@
+// Command line of ovterminal-sim.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ovsim {
+
+inline constexpr uint16_t kDefaultControlPort = 13202;
+
+struct SimOptions {
+  uint32_t listen_ip = 0x7F000001;  // host byte order; terminal i listens on listen_ip + i
+  uint16_t listen_port = kDefaultControlPort;  // 0: every terminal picks a free port
+  int count = 1;
+  std::string record_path;  // empty: no recording
+  bool split_dump = false;
+  int reboot_ms = 3000;
+  int fail_code = 0;
+  bool silent = false;
+  bool close_after_request = false;
+  int delay_ms = 0;
+  int trickle_bytes = 0;  // 0: answers leave in one piece
+  int trickle_ms = 20;
+  bool announce = false;
+  uint32_t announce_ip = 0;
+  uint16_t announce_port = 0;
+  int announce_every_ms = 1000;
+};
+
+struct ParsedCommandLine {
+  enum class Action { kRun, kHelp, kBadUsage };
+  Action action = Action::kRun;
+  SimOptions options;
+  std::string error;  // one line, for kBadUsage
+};
+
+// args: argv[1..].
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The --help text, every option with its default.
+std::string UsageText();
+
+}  // namespace ovsim

@@ -1,0 +1,412 @@
+#include "sim/terminal.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "sim/json_util.h"
+#include "sim/sim_log.h"
+
+namespace ovsim {
+namespace {
+
+// Uploads are below 1.4 MB; anything far beyond that without a NUL is not a terminal's business.
+constexpr size_t kMaxMessageBytes = 8 * 1024 * 1024;
+constexpr std::chrono::milliseconds kRelistenRetry{100};
+
+sockaddr_in SocketAddress(uint32_t ip, uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(ip);
+  address.sin_port = htons(port);
+  return address;
+}
+
+std::string PeerName(const sockaddr_in& address) {
+  return FormatIpv4(ntohl(address.sin_addr.s_addr)) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+}  // namespace
+
+Terminal::Terminal(EventLoop& loop, const SimOptions& options, uint32_t ip,
+                   MessageRecorder* recorder)
+    : loop_(loop),
+      options_(options),
+      ip_(ip),
+      port_(options.listen_port),
+      recorder_(recorder),
+      identity_(MakeTerminalIdentity(ip)),
+      config_(identity_),
+      handler_(identity_, config_, ReplyOptions{options.fail_code, options.split_dump}) {}
+
+Terminal::~Terminal() {
+  loop_.CancelTimer(reboot_timer_);
+  StopAnnouncing();
+  if (announce_fd_ >= 0)
+    close(announce_fd_);
+  CloseAllConnections("simulator stopping");
+  StopListening();
+}
+
+std::string Terminal::Address() const {
+  return identity_.ip + ":" + std::to_string(port_);
+}
+
+bool Terminal::Start(std::string* error) {
+  if (!Listen(error))
+    return false;
+  if (options_.announce) {
+    announce_fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // Bound to the terminal's own address: the tool lists terminals by sender address.
+    const sockaddr_in own = SocketAddress(ip_, 0);
+    if (announce_fd_ < 0 ||
+        bind(announce_fd_, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) {
+      *error = "cannot open the announcement socket on " + identity_.ip + ": " + strerror(errno);
+      return false;
+    }
+    StartAnnouncing();
+  }
+  return true;
+}
+
+// ---- listening -------------------------------------------------------------------
+
+bool Terminal::Listen(std::string* error) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    *error = std::string("socket: ") + strerror(errno);
+    return false;
+  }
+  // After a reboot the old connections may sit in TIME_WAIT on this address.
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address = SocketAddress(ip_, port_);
+  socklen_t length = sizeof address;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, 64) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    *error = "cannot listen on " + Address() + ": " + strerror(errno);
+    close(fd);
+    return false;
+  }
+  port_ = ntohs(address.sin_port);
+  listen_fd_ = fd;
+  loop_.WatchFd(fd, POLLIN, [this](short) { OnAcceptable(); });
+  return true;
+}
+
+void Terminal::StopListening() {
+  if (listen_fd_ < 0)
+    return;
+  loop_.UnwatchFd(listen_fd_);
+  close(listen_fd_);
+  listen_fd_ = -1;
+}
+
+void Terminal::OnAcceptable() {
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &length,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+      Log("%s: accept failed: %s", Address().c_str(), strerror(errno));
+    return;
+  }
+  // Trickled pieces must leave as separate segments.
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+
+  auto connection = std::make_unique<Connection>();
+  connection->id = next_connection_id_++;
+  connection->fd = fd;
+  connection->peer = PeerName(peer);
+  const uint64_t id = connection->id;
+  Log("%s: connection %llu from %s", Address().c_str(), static_cast<unsigned long long>(id),
+      connection->peer.c_str());
+  connections_.emplace(id, std::move(connection));
+  loop_.WatchFd(fd, POLLIN, [this, id](short revents) { OnConnectionEvent(id, revents); });
+}
+
+// ---- connections -------------------------------------------------------------------
+
+Terminal::Connection* Terminal::Find(uint64_t id) {
+  auto it = connections_.find(id);
+  return it == connections_.end() ? nullptr : it->second.get();
+}
+
+void Terminal::OnConnectionEvent(uint64_t id, short revents) {
+  Connection* connection = Find(id);
+  if (connection == nullptr)
+    return;
+  if (connection->reading && (revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (ReadSome(*connection) == Next::kCloseNow) {
+      CloseConnection(id, nullptr);
+      return;
+    }
+  } else if (revents & (POLLHUP | POLLERR)) {
+    CloseConnection(id, "peer gone");
+    return;
+  }
+  if (revents & POLLOUT)
+    connection->waiting_writable = false;
+  PumpOutput(id);
+}
+
+Terminal::Next Terminal::ReadSome(Connection& connection) {
+  char buffer[65536];
+  const ssize_t received = recv(connection.fd, buffer, sizeof buffer, 0);
+  if (received < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+      return Next::kKeep;
+    Log("%s: connection %llu: receive failed: %s", Address().c_str(),
+        static_cast<unsigned long long>(connection.id), strerror(errno));
+    return Next::kCloseNow;
+  }
+  if (received == 0) {
+    if (!connection.input.empty()) {
+      Log("%s: connection %llu: peer closed with %zu bytes of an unterminated message",
+          Address().c_str(), static_cast<unsigned long long>(connection.id),
+          connection.input.size());
+    }
+    // A peer that only stopped sending still gets the answers already queued.
+    if (connection.output.empty() && connection.after_output == AfterOutput::kNothing) {
+      Log("%s: connection %llu closed by the peer", Address().c_str(),
+          static_cast<unsigned long long>(connection.id));
+      return Next::kCloseNow;
+    }
+    connection.reading = false;
+    if (connection.after_output == AfterOutput::kNothing)
+      connection.after_output = AfterOutput::kClose;
+    UpdateEvents(connection);
+    return Next::kKeep;
+  }
+  connection.input.append(buffer, static_cast<size_t>(received));
+  return CutMessages(connection);
+}
+
+Terminal::Next Terminal::CutMessages(Connection& connection) {
+  size_t start = 0;
+  while (connection.reading) {
+    const size_t nul = connection.input.find('\0', connection.scanned);
+    if (nul == std::string::npos) {
+      connection.scanned = connection.input.size();
+      break;
+    }
+    connection.scanned = nul + 1;
+    const std::string_view message(connection.input.data() + start, nul - start);
+    start = nul + 1;
+    if (OnMessage(connection, message) == Next::kCloseNow)
+      return Next::kCloseNow;
+  }
+  connection.input.erase(0, start);
+  connection.scanned -= std::min(start, connection.scanned);
+  if (connection.input.size() > kMaxMessageBytes) {
+    Log("%s: connection %llu: more than %zu bytes without a NUL, closing", Address().c_str(),
+        static_cast<unsigned long long>(connection.id), kMaxMessageBytes);
+    return Next::kCloseNow;
+  }
+  if (!connection.reading)
+    UpdateEvents(connection);
+  return Next::kKeep;
+}
+
+Terminal::Next Terminal::OnMessage(Connection& connection, std::string_view message) {
+  if (recorder_ != nullptr)
+    recorder_->Append(message);
+  const auto id = static_cast<unsigned long long>(connection.id);
+  if (message.empty()) {
+    Log("%s: connection %llu: empty message ignored", Address().c_str(), id);
+    return Next::kKeep;
+  }
+  if (options_.close_after_request) {
+    Log("%s: connection %llu: closing after a request of %zu bytes (--close-after-request)",
+        Address().c_str(), id, message.size());
+    return Next::kCloseNow;
+  }
+
+  Reply reply = handler_.Handle(message);
+  Log("%s: connection %llu: %s%s", Address().c_str(), id, reply.summary.c_str(),
+      options_.silent ? " (not answered: --silent)" : "");
+  if (!options_.silent)
+    QueueAnswer(connection, reply.messages);
+  if (reply.reboot) {
+    // Nothing more is read here; the reboot follows once the answer is out.
+    connection.reading = false;
+    connection.after_output = AfterOutput::kReboot;
+  }
+  return Next::kKeep;
+}
+
+void Terminal::QueueAnswer(Connection& connection, const std::vector<std::string>& messages) {
+  std::string bytes;
+  for (const std::string& message : messages) {
+    bytes += message;
+    bytes.push_back('\0');
+  }
+  if (bytes.empty())
+    return;
+
+  const std::chrono::milliseconds gap(options_.trickle_bytes > 0 ? options_.trickle_ms : 0);
+  auto due = EventLoop::Clock::now() + std::chrono::milliseconds(options_.delay_ms);
+  // Answers keep request order, and trickled pieces keep their distance across answers.
+  if (!connection.output.empty())
+    due = std::max(due, connection.output.back().due + gap);
+
+  if (options_.trickle_bytes <= 0) {
+    connection.output.push_back(Piece{std::move(bytes), 0, due});
+    return;
+  }
+  const size_t piece_size = static_cast<size_t>(options_.trickle_bytes);
+  for (size_t offset = 0; offset < bytes.size(); offset += piece_size) {
+    connection.output.push_back(Piece{bytes.substr(offset, piece_size), 0, due});
+    due += gap;
+  }
+}
+
+void Terminal::PumpOutput(uint64_t id) {
+  Connection* connection = Find(id);
+  if (connection == nullptr || connection->waiting_writable)
+    return;
+  const auto now = EventLoop::Clock::now();
+  while (!connection->output.empty()) {
+    Piece& piece = connection->output.front();
+    if (piece.due > now) {
+      loop_.CancelTimer(connection->output_timer);
+      connection->output_timer = loop_.RunAt(piece.due, [this, id] {
+        if (Connection* waiting = Find(id))
+          waiting->output_timer = 0;
+        PumpOutput(id);
+      });
+      UpdateEvents(*connection);
+      return;
+    }
+    const ssize_t sent = send(connection->fd, piece.bytes.data() + piece.sent,
+                              piece.bytes.size() - piece.sent, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR)
+        continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        connection->waiting_writable = true;
+        UpdateEvents(*connection);
+        return;
+      }
+      Log("%s: connection %llu: send failed: %s", Address().c_str(),
+          static_cast<unsigned long long>(id), strerror(errno));
+      CloseConnection(id, nullptr);
+      return;
+    }
+    piece.sent += static_cast<size_t>(sent);
+    if (piece.sent == piece.bytes.size())
+      connection->output.pop_front();
+  }
+
+  switch (connection->after_output) {
+    case AfterOutput::kClose:
+      CloseConnection(id, "closed after the last answer");
+      return;
+    case AfterOutput::kReboot:
+      BeginReboot();
+      return;
+    case AfterOutput::kNothing:
+      UpdateEvents(*connection);
+      return;
+  }
+}
+
+void Terminal::UpdateEvents(Connection& connection) {
+  short events = 0;
+  if (connection.reading)
+    events |= POLLIN;
+  if (connection.waiting_writable)
+    events |= POLLOUT;
+  loop_.SetFdEvents(connection.fd, events);
+}
+
+void Terminal::CloseConnection(uint64_t id, const char* why) {
+  auto it = connections_.find(id);
+  if (it == connections_.end())
+    return;
+  Connection& connection = *it->second;
+  if (why != nullptr) {
+    Log("%s: connection %llu: %s", Address().c_str(), static_cast<unsigned long long>(id), why);
+  }
+  loop_.CancelTimer(connection.output_timer);
+  loop_.UnwatchFd(connection.fd);
+  close(connection.fd);
+  connections_.erase(it);
+}
+
+void Terminal::CloseAllConnections(const char* why) {
+  while (!connections_.empty())
+    CloseConnection(connections_.begin()->first, why);
+}
+
+// ---- reboot ------------------------------------------------------------------------
+
+void Terminal::BeginReboot() {
+  Log("%s: rebooting, away for %d ms", Address().c_str(), options_.reboot_ms);
+  // The listening socket goes first: whoever sees the connection close finds the port shut.
+  StopListening();
+  StopAnnouncing();
+  CloseAllConnections("closed by the reboot");
+  reboot_timer_ = loop_.RunAfter(std::chrono::milliseconds(options_.reboot_ms), [this] {
+    reboot_timer_ = 0;
+    EndReboot();
+  });
+}
+
+void Terminal::EndReboot() {
+  std::string error;
+  if (!Listen(&error)) {
+    Log("%s; trying again", error.c_str());
+    reboot_timer_ = loop_.RunAfter(kRelistenRetry, [this] {
+      reboot_timer_ = 0;
+      EndReboot();
+    });
+    return;
+  }
+  Log("%s: back after the reboot", Address().c_str());
+  if (announce_fd_ >= 0)
+    StartAnnouncing();
+}
+
+// ---- announcements -------------------------------------------------------------------
+
+void Terminal::StartAnnouncing() {
+  Announce();
+}
+
+void Terminal::StopAnnouncing() {
+  loop_.CancelTimer(announce_timer_);
+  announce_timer_ = 0;
+}
+
+void Terminal::Announce() {
+  JsonPtr announcement(cJSON_CreateObject());
+  const std::string server = config_.ServerUrl();
+  if (announcement != nullptr &&
+      cJSON_AddStringToObject(announcement.get(), "host", server.c_str()) != nullptr &&
+      cJSON_AddStringToObject(announcement.get(), "version", kTerminalVersion) != nullptr &&
+      cJSON_AddStringToObject(announcement.get(), "type", kTerminalType) != nullptr &&
+      cJSON_AddStringToObject(announcement.get(), "mac", identity_.mac.c_str()) != nullptr &&
+      cJSON_AddStringToObject(announcement.get(), "uuid", identity_.uuid.c_str()) != nullptr) {
+    const std::string text = PrintCompact(announcement.get());
+    const sockaddr_in target = SocketAddress(options_.announce_ip, options_.announce_port);
+    if (sendto(announce_fd_, text.data(), text.size(), 0,
+               reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
+      Log("%s: announcement failed: %s", Address().c_str(), strerror(errno));
+    }
+  }
+  announce_timer_ = loop_.RunAfter(std::chrono::milliseconds(options_.announce_every_ms), [this] {
+    announce_timer_ = 0;
+    Announce();
+  });
+}
+
+}  // namespace ovsim
