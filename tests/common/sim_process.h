@@ -3,7 +3,7 @@
 // Which binary: SimPath() returns the OV_SIM_PATH environment variable when it is
 // set and not empty (to run the tests against another build), otherwise the path of
 // the ovterminal-sim target of this build, compiled into the ovtesting library
-// (tests/sim/CMakeLists.txt gives ovtesting that definition and makes it depend on
+// (tests/CMakeLists.txt gives ovtesting that definition and makes it depend on
 // the simulator, so any test program linking ovtesting can start it).
 //
 // The simulator prints one line "listening HOST:PORT" per terminal on its standard

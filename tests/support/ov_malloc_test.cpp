@@ -37,8 +37,9 @@ TEST(OvMallocDeathTest, FailureReportsDumpsAndExitsWithFailureStatus) {
   };
   const std::string ts = R"(\[[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\] )";
   // POSIX regular expressions know no "\n" escape: the newlines stand as they are.
+  // Not anchored at the start: AddressSanitizer may say a word of its own first.
   const std::string expected =
-      "^" + ts + R"(\[OV_ERROR\]: \[HugeCaller\]\[42\] malloc failed 9223372036854775807 )" + "\n" +
+      ts + R"(\[OV_ERROR\]: \[HugeCaller\]\[42\] malloc failed 9223372036854775807 )" + "\n" +
       ts + R"(\[OV_INFO\]: \[MEM DUMP\] total malloc 0)" + "\n" + ts +
       R"(\[OV_INFO\]: \[MEM DUMP\] start)" + "\n" + ts +
       R"(\[OV_INFO\]: \[MEM DUMP\]\[index\]\[    size\]\[      addr\]\[function line\])" + "\n" +

@@ -1,0 +1,113 @@
+// The one connection to a terminal, the send operation every page uses, the log
+// (pane and file) and the dispatch of everything the terminal sends.
+//
+// Threads: the owner thread (the UI thread of the window, the main thread of
+// ovconfigctl) calls ToggleConnection, SendToTerminal, HasConnection and
+// destroys the session. The receive thread calls OnIpcReceive. Log may be
+// called from any thread. Everything that reaches the views (pane pieces, a
+// configuration dump, the calibration notice) is posted to the owner thread
+// through the Executor, so no thread ever waits for the owner.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "app/executor.h"
+#include "app/log_split.h"
+#include "support/ov_ipc.h"
+
+inline constexpr int kDefaultTerminalPort = 13202;
+inline constexpr size_t kAddressBoxCharacters = 127;
+inline constexpr size_t kTerminalUrlBytes = 255;
+inline constexpr size_t kLogFilePathBytes = 255;
+
+// Texts the session logs.
+inline constexpr const char* kLogConnectSuccess = "connect success\n";
+inline constexpr const char* kLogConnectFailed = "connect failed\n";
+inline constexpr const char* kLogDisconnect = "disconnect\n";
+inline constexpr const char* kLogNotConnected = "not connected\n";
+inline constexpr const char* kWarnIdleEndpoint =
+    "mType == OV_IPC_TYPE_SOCKET && mState == OV_IPC_STATE_IDLE\n";
+
+// "校准成功" (calibration succeeded) in GBK, as the terminal sends it.
+inline constexpr const char* kCalibrationSuccessGbk = "\xD0\xA3\xD7\xBC\xB3\xC9\xB9\xA6";
+
+// The connect button shows the connect caption or the disconnect caption.
+enum class ConnectCaption { Connect, Disconnect };
+
+// The URL for a typed terminal address: "tcp://" + address, plus ":13202" when
+// the address holds no colon; at most 255 bytes.
+std::string TerminalUrl(std::string_view narrowAddress);
+
+// The text to log for a received "set_config_rsp": the reply re-printed in the
+// formatted layout with its "msg" (when present) replaced by "success" or
+// "failed" after its "code"; the received text itself when it does not parse.
+std::string RewriteSetConfigResponse(std::string_view text);
+
+class DeviceSession {
+ public:
+  // What the views plug in. Each runs on the owner thread; unset hooks are skipped.
+  struct Hooks {
+    std::function<void(const PaneUnit&)> appendToPane;
+    // A received text that holds configuration dump sections, to apply to the form.
+    std::function<void(const std::string& dump)> applyConfigDump;
+    // The terminal reported a successful temperature calibration.
+    std::function<void()> calibrationSucceeded;
+  };
+
+  explicit DeviceSession(Executor& owner);
+  ~DeviceSession();
+  DeviceSession(const DeviceSession&) = delete;
+  DeviceSession& operator=(const DeviceSession&) = delete;
+
+  // Owner thread. Set before the first connection.
+  void SetHooks(Hooks hooks);
+
+  // The connect button (and Enter in the address box). Connects to the typed
+  // address, or releases the endpoint when there is one (also after a failed
+  // connect, which leaves its idle endpoint). Returns the caption to show.
+  // Blocks for at most the endpoint's connect time-out.
+  ConnectCaption ToggleConnection(std::u16string_view typedAddress);
+  ConnectCaption Caption() const { return caption_; }
+  bool HasConnection() const { return TerminalIpc != nullptr; }
+  const ov_ipc* Endpoint() const { return TerminalIpc.get(); }
+
+  // The one send operation of all pages; length counts the text's NUL. Without
+  // an endpoint logs "not connected\n" and returns -1; on an idle endpoint (a
+  // failed connect or a reconnect under way) drops the text with a warning on
+  // OV_WARN and returns 0; otherwise returns what the endpoint's Send returns.
+  int SendToTerminal(const char* text, int length);
+
+  // Appends narrow text to the log file (when one is set) on the calling thread
+  // and posts its pane pieces to the owner thread as one unit. Any thread.
+  void Log(std::string_view text);
+  // The log file: every logged text is appended raw. Empty for none; cut to 255 bytes.
+  void SetLogFilePath(std::string path);
+  std::string LogFilePath() const;
+
+  // 1 while the configuration page waits for a dump; cleared by the dispatcher
+  // once the text with "[CFG_SERVER_IP]" has been handed on.
+  std::atomic<int> ConfigReadPending{0};
+  // 1 while a temperature calibration runs.
+  std::atomic<int> CalibrationActive{0};
+
+  // The endpoint's receive callback; user is the session.
+  static void OnIpcReceive(const char* text, int length, void* user);
+
+ private:
+  void Dispatch(std::string_view text);
+
+  Executor& owner_;
+  Hooks hooks_;
+  std::unique_ptr<ov_ipc> TerminalIpc;
+  ConnectCaption caption_ = ConnectCaption::Connect;
+
+  mutable std::mutex logLock_;  // keeps file appends and pane posts in call order
+  std::string logFilePath_;
+  // Posted work checks this first, so nothing queued runs against a destroyed session.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

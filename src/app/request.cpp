@@ -1,0 +1,46 @@
+#include "app/request.h"
+
+#include <cstring>
+
+#include "app/device_session.h"
+
+namespace {
+
+JsonPtr CreateEnvelope(const char* type, SequenceCounter* counter, int seq) {
+  JsonPtr request(cJSON_CreateObject());
+  if (!request)
+    return nullptr;
+  cJSON_AddItemToObject(request.get(), "type", cJSON_CreateString(type));
+  cJSON_AddItemToObject(request.get(), "version", cJSON_CreateString(kRequestVersion));
+  cJSON_AddItemToObject(request.get(), "seq", cJSON_CreateNumber(counter ? counter->Take() : seq));
+  return request;
+}
+
+}  // namespace
+
+JsonPtr CreateRequestEnvelope(const char* type, int seq) {
+  return CreateEnvelope(type, nullptr, seq);
+}
+
+JsonPtr CreateRequestEnvelope(const char* type, SequenceCounter& counter) {
+  return CreateEnvelope(type, &counter, 0);
+}
+
+std::string PrintRequest(const cJSON* request) {
+  char* printed = cJSON_Print(request);
+  if (printed == nullptr)
+    return {};
+  std::string text(printed);
+  cJSON_free(printed);
+  return text;
+}
+
+int SendRequest(DeviceSession& session, const cJSON* request) {
+  char* printed = cJSON_Print(request);
+  if (printed == nullptr)
+    return -1;
+  // The NUL goes out too: it ends the message on the connection.
+  const int result = session.SendToTerminal(printed, static_cast<int>(strlen(printed)) + 1);
+  cJSON_free(printed);
+  return result;
+}

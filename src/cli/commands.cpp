@@ -1,0 +1,84 @@
+#include "cli/commands.h"
+
+#include <chrono>
+
+namespace {
+
+// Everything the terminal sends within --wait reaches the output.
+void ShowAnswers(CliContext& context) {
+  context.executor.RunFor(std::chrono::milliseconds(context.options.waitMs));
+}
+
+template <const char* const* Command, SequenceCounter TerminalCommandCounters::*Counter>
+int RunTerminalCommand(CliContext& context, const std::vector<std::string>&) {
+  SendTerminalCommand(context.session, *Command, context.counters.*Counter);
+  ShowAnswers(context);
+  return kExitDone;
+}
+
+int RunSendRaw(CliContext& context, const std::vector<std::string>& arguments) {
+  const std::string& text = arguments[0];
+  context.session.SendToTerminal(text.c_str(), static_cast<int>(text.size()) + 1);
+  ShowAnswers(context);
+  return kExitDone;
+}
+
+constexpr const char* kReadMac = kCommandReadMac;
+constexpr const char* kReadUuid = kCommandReadUuid;
+constexpr const char* kReadSsSn = kCommandReadSsSn;
+constexpr const char* kReboot = kCommandReboot;
+constexpr const char* kReadConfig = kCommandReadConfig;
+
+}  // namespace
+
+const std::vector<CliCommand>& CliCommands() {
+  static const std::vector<CliCommand> commands = {
+      {"readmac", "", "ask the terminal for its MAC address", 0, 0,
+       &RunTerminalCommand<&kReadMac, &TerminalCommandCounters::mac>},
+      {"readuuid", "", "ask the terminal for its UUID", 0, 0,
+       &RunTerminalCommand<&kReadUuid, &TerminalCommandCounters::uuid>},
+      {"readss_sn", "", "ask the terminal for its SS serial number", 0, 0,
+       &RunTerminalCommand<&kReadSsSn, &TerminalCommandCounters::serialNumber>},
+      {"reboot", "", "reboot the terminal (no confirmation)", 0, 0,
+       &RunTerminalCommand<&kReboot, &TerminalCommandCounters::reboot>},
+      {"readconfig", "", "ask the terminal for its configuration dump", 0, 0,
+       &RunTerminalCommand<&kReadConfig, &TerminalCommandCounters::dump>},
+      {"send-raw", "TEXT", "send TEXT and its NUL unchanged", 1, 1, &RunSendRaw},
+  };
+  return commands;
+}
+
+const CliCommand* FindCliCommand(const std::string& name) {
+  for (const CliCommand& command : CliCommands()) {
+    if (name == command.name)
+      return &command;
+  }
+  return nullptr;
+}
+
+std::string CliUsage() {
+  std::string usage =
+      "usage: ovconfigctl [--terminal ADDR] [--wait MS] COMMAND [ARGS]\n"
+      "\n"
+      "Talks to one terminal over its control port, as the configuration tool's\n"
+      "window does, and prints every text the terminal sends within MS\n"
+      "milliseconds the way the window's log pane shows it.\n"
+      "\n"
+      "options:\n"
+      "  --terminal ADDR  host name or IPv4 address, optionally :PORT (default 127.0.0.1,\n"
+      "                   port 13202)\n"
+      "  --wait MS        how long to show the terminal's answers (default 1000)\n"
+      "  --help           show this text\n"
+      "\n"
+      "commands:\n";
+  for (const CliCommand& command : CliCommands()) {
+    std::string left =
+        std::string(command.name) + (*command.arguments ? " " : "") + command.arguments;
+    left.resize(std::max<size_t>(left.size() + 2, 20), ' ');
+    usage += "  " + left + command.summary + "\n";
+  }
+  usage +=
+      "\n"
+      "exit status: 0 done, 2 bad usage, 3 the connection failed\n";
+  return usage;
+}

@@ -1,0 +1,36 @@
+// The commands of ovconfigctl. Each runs on a connected session and returns the
+// process's exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/device_session.h"
+#include "app/executor.h"
+#include "cli/cli_options.h"
+#include "pages/config/terminal_commands.h"
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitNoAnswer = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitConnectFailed = 3;
+
+struct CliContext {
+  const CliOptions& options;
+  DeviceSession& session;
+  QueueExecutor& executor;
+  TerminalCommandCounters& counters;
+};
+
+struct CliCommand {
+  const char* name;
+  const char* arguments;  // how its arguments read in the usage, "" for none
+  const char* summary;
+  size_t minArguments;
+  size_t maxArguments;
+  int (*run)(CliContext& context, const std::vector<std::string>& arguments);
+};
+
+const std::vector<CliCommand>& CliCommands();
+const CliCommand* FindCliCommand(const std::string& name);
+std::string CliUsage();

@@ -1,0 +1,24 @@
+// Runs a program to its end and collects what it printed, for end-to-end tests.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace ovtest {
+
+struct ProgramResult {
+  int exitStatus = -1;    // the exit status, or -1 when it did not exit normally
+  bool timedOut = false;  // killed after the time limit
+  std::string out;        // standard output
+  std::string err;        // standard error
+  std::chrono::milliseconds took{0};
+};
+
+ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args,
+                         std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// The built ovconfigctl, from the OV_CTL_PATH definition of the test program.
+std::string CtlPath();
+
+}  // namespace ovtest

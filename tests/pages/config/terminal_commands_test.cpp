@@ -1,0 +1,77 @@
+#include "pages/config/terminal_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "app/device_session.h"
+#include "common/loopback.h"
+#include "common/pane_recorder.h"
+
+namespace {
+
+std::string CommandText(const std::string& command, int seq) {
+  return "{\n\t\"type\":\t\"set_config_req\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t" +
+         std::to_string(seq) + ",\n\t\"cmd\":\t\"" + command + "\"\n}" + std::string(1, '\0');
+}
+
+class TerminalCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    session.SetHooks(pane.Hooks());
+    const std::string address = "127.0.0.1:" + std::to_string(listener.Port());
+    ASSERT_EQ(session.ToggleConnection(std::u16string(address.begin(), address.end())),
+              ConnectCaption::Disconnect);
+    peer = listener.Accept();
+    ASSERT_TRUE(peer.Valid());
+  }
+  std::string Next(size_t bytes) { return peer.ReadBytes(bytes); }
+
+  QueueExecutor owner;
+  DeviceSession session{owner};
+  ovtest::PaneRecorder pane;
+  ovtest::LoopbackListener listener;
+  ovtest::PeerConnection peer;
+  TerminalCommandCounters counters;
+};
+
+TEST_F(TerminalCommandsTest, EachCommandCountsOnItsOwn) {
+  struct Step {
+    const char* command;
+    SequenceCounter* counter;
+    int seq;
+  };
+  const Step steps[] = {
+      {kCommandReadMac, &counters.mac, 0},     {kCommandReboot, &counters.reboot, 0},
+      {kCommandReadUuid, &counters.uuid, 0},   {kCommandReadSsSn, &counters.serialNumber, 0},
+      {kCommandReadConfig, &counters.dump, 0}, {kCommandReadMac, &counters.mac, 1},
+      {kCommandReboot, &counters.reboot, 1},   {kCommandReadMac, &counters.mac, 2},
+  };
+  for (const Step& step : steps) {
+    SendTerminalCommand(session, step.command, *step.counter);
+    const std::string expected = CommandText(step.command, step.seq);
+    EXPECT_EQ(Next(expected.size()), expected) << step.command << " seq " << step.seq;
+  }
+}
+
+TEST_F(TerminalCommandsTest, UpdateConfigSharesTheDumpCounterAndWaitsForTheDump) {
+  SendTerminalCommand(session, kCommandReadConfig, counters.dump);
+  EXPECT_EQ(session.ConfigReadPending.load(), 0);
+  RequestConfigDump(session, counters);
+  EXPECT_EQ(session.ConfigReadPending.load(), 1);
+  const std::string expected = CommandText("readconfig", 0) + CommandText("readconfig", 1);
+  EXPECT_EQ(Next(expected.size()), expected);
+}
+
+TEST(TerminalCommandsOffline, WithoutConnectionTheCounterStillMovesAndTheFlagStays) {
+  QueueExecutor owner;
+  DeviceSession session(owner);
+  ovtest::PaneRecorder pane;
+  session.SetHooks(pane.Hooks());
+  TerminalCommandCounters counters;
+  RequestConfigDump(session, counters);
+  owner.RunPending();
+  EXPECT_EQ(pane.Text(), "not connected\r\n");
+  EXPECT_EQ(session.ConfigReadPending.load(), 1);
+  EXPECT_EQ(counters.dump.Peek(), 1);
+}
+
+}  // namespace
