@@ -1,0 +1,102 @@
+#include "pages/language/DlgLanguage.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+#include "pages/common/view_support.h"
+#include "resources/language_page_texts.h"
+
+using namespace language_page;
+
+namespace {
+
+constexpr int kSlotRadios[] = {IDC_SLOT_1, IDC_SLOT_2, IDC_SLOT_3};
+
+QString Caption(int id, LayoutLanguage layout) {
+  return FromUtf8(FindText(LanguagePageTexts, id, layout));
+}
+
+QPushButton* MakeButton(QWidget* parent, int id, LayoutLanguage layout) {
+  auto* button = new QPushButton(Caption(id, layout), parent);
+  button->setObjectName(ControlName(id));
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+DlgLanguage::DlgLanguage(LayoutLanguage layout, QWidget* parent)
+    : QWidget(parent), layout_(LanguagePageLayout(layout)) {
+  auto* slotLayout = new QVBoxLayout;
+  slotGroup_ = new QButtonGroup(this);
+  for (int index = 0; index < static_cast<int>(std::size(kSlotRadios)); ++index) {
+    const int id = kSlotRadios[index];
+    auto* radio = new QRadioButton(Caption(id, layout_), this);
+    radio->setObjectName(ControlName(id));
+    slotGroup_->addButton(radio, index);
+    slotLayout->addWidget(radio);
+  }
+  slotGroup_->button(0)->setChecked(true);
+
+  auto* packagePath = new QLineEdit(this);
+  packagePath->setObjectName(ControlName(IDC_UI_FILE));
+  auto* packageLabel = new QLabel(Caption(IDC_UI_FILE, layout_), this);
+  packageLabel->setObjectName(LabelName(IDC_UI_FILE));
+  packageLabel->setBuddy(packagePath);
+  auto* package = new QGridLayout;
+  package->addWidget(packageLabel, 0, 0);
+  package->addWidget(packagePath, 0, 1, 1, 2);
+  package->addWidget(MakeButton(this, IDC_SELECT_UI_FILE, layout_), 1, 1);
+  package->addWidget(MakeButton(this, IDC_UPDATE_UI_FILE, layout_), 1, 2);
+  package->setColumnStretch(1, 1);
+  package->setColumnStretch(2, 1);
+
+  auto* page = new QVBoxLayout(this);
+  page->addLayout(slotLayout);
+  page->addWidget(MakeButton(this, IDC_SAVE, layout_), 0, Qt::AlignLeft);
+  page->addSpacing(12);
+  page->addLayout(package);
+  page->addStretch(1);
+
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+    bool isControl = false;
+    const int id = button->objectName().toInt(&isControl);
+    if (!isControl)
+      continue;
+    connect(button, &QAbstractButton::clicked, this, [this, id] { emit ButtonClicked(id); });
+  }
+}
+
+void DlgLanguage::WriteState(const LanguagePageState& state) {
+  if (QAbstractButton* radio = slotGroup_->button(state.languageIndex)) {
+    radio->setChecked(true);
+  } else {
+    // An exclusive group never lets its last checked button go.
+    slotGroup_->setExclusive(false);
+    for (QAbstractButton* button : slotGroup_->buttons())
+      button->setChecked(false);
+    slotGroup_->setExclusive(true);
+  }
+
+  slotCaptions_ = state.slotCaptions;
+  for (int index = 0; index < static_cast<int>(std::size(kSlotRadios)); ++index) {
+    const std::u16string& caption = slotCaptions_[index];
+    slotGroup_->button(index)->setText(caption.empty() ? Caption(kSlotRadios[index], layout_)
+                                                       : FromU16(caption));
+  }
+}
+
+LanguagePageState DlgLanguage::ReadState() const {
+  LanguagePageState state;
+  state.languageIndex = slotGroup_->checkedId();
+  state.slotCaptions = slotCaptions_;
+  return state;
+}

@@ -1,0 +1,46 @@
+// DlgLanguage: the language page's view. It creates the three language slots,
+// the save button and the resource package controls with the captions of the
+// layout shown, and moves the start-up state between them and a
+// LanguagePageState.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <string>
+
+#include "pages/language/language_state.h"
+#include "resources/language.h"
+
+class QButtonGroup;
+
+class DlgLanguage : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The page has a Simplified Chinese and a Japanese layout only; any other
+  // layout language gets the Simplified Chinese one (LanguagePageLayout).
+  // Slot 1007 starts checked.
+  explicit DlgLanguage(LayoutLanguage layout, QWidget* parent = nullptr);
+
+  // The layout actually shown.
+  LayoutLanguage Layout() const { return layout_; }
+
+  // Checks slot state.languageIndex (none outside 0 to 2). A non-empty
+  // state.slotCaptions[i] becomes slot i's caption; an empty one puts the
+  // layout's caption back.
+  void WriteState(const LanguagePageState& state);
+
+  // The checked slot (-1 when none is) and the captions the last WriteState
+  // gave (empty where the layout's caption stands).
+  LanguagePageState ReadState() const;
+
+ signals:
+  // A button or radio button of the page was clicked.
+  void ButtonClicked(int id);
+
+ private:
+  LayoutLanguage layout_;
+  QButtonGroup* slotGroup_ = nullptr;  // ids are the language indexes
+  std::array<std::u16string, 3> slotCaptions_;
+};

@@ -1,0 +1,38 @@
+// The debug page's captions. The default layout sits in the English column,
+// the Japanese layout in the Japanese one; DebugPageLayout never picks the
+// Chinese columns, which stay empty.
+#include "resources/debug_page_texts.h"
+
+LayoutLanguage DebugPageLayout(LayoutLanguage requested) {
+  return requested == LayoutLanguage::Japanese ? LayoutLanguage::Japanese : LayoutLanguage::English;
+}
+
+// 1031 is the console's label. The calibration captions are the same in both layouts.
+const ControlText DebugPageTexts[10] = {
+    {1031, {{"console", nullptr, nullptr, "コンソール"}}},
+    {1034, {{"CORE", nullptr, nullptr, "CORE"}}},
+    {1035, {{"ADAPTER", nullptr, nullptr, "ADAPTER"}}},
+    {1036, {{"GUI", nullptr, nullptr, "GUI"}}},
+    {1037, {{"update log object", nullptr, nullptr, "デバッグ対象"}}},
+    {1038, {{"save log to file", nullptr, nullptr, "ファイルに保存"}}},
+    {1040, {{"TAG open", nullptr, nullptr, "TAG有効"}}},
+    {1042, {{"TAG close", nullptr, nullptr, "TAG無効"}}},
+    {1057, {{"update", nullptr, nullptr, "update"}}},
+    {1003, {{"start temp calibrate", nullptr, nullptr, "start temp calibrate"}}},
+};
+
+const ControlVisibility DebugPageHiddenControls[4] = {
+    {1026, {false, false, false, true}},
+    {1001, {false, false, false, true}},
+    {1057, {false, false, false, true}},
+    {1003, {false, false, false, true}},
+};
+
+const LayoutText DebugLogObjectsGroupTitle = {
+    {"debug log objects", nullptr, nullptr, "ログデバッグ"}};
+const LayoutText DebugLogTagGroupTitle = {{"LOG TAG", nullptr, nullptr, "ログTAG"}};
+const LayoutText DebugCalibrationGroupTitle = {
+    {"Temp calibrate", nullptr, nullptr, "Temp calibrate"}};
+const bool DebugCalibrationGroupHidden[kLayoutLanguageCount] = {false, false, false, true};
+
+const char* const DebugCalibrationStopCaption = "stop temp calibrate";
