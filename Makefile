@@ -5,9 +5,7 @@ JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS    ?=
 CTEST_FLAGS    ?= --output-on-failure -j$(JOBS) --timeout 300
 
-export QT_QPA_PLATFORM ?= offscreen
-
-.PHONY: all deps configure build test test-plain test-asan bench run clean
+.PHONY: all deps configure build test test-plain test-asan bench run screenshots clean
 
 all: build
 
@@ -24,25 +22,29 @@ build: configure
 test: test-plain test-asan
 
 test-plain: build
-	@cd $(BUILD_DIR) && ctest $(CTEST_FLAGS)
+	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest $(CTEST_FLAGS)
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DOV_WERROR=ON -DOV_SANITIZE=ON \
 	  -DOV_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j$(JOBS)
-	@cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	@cd $(ASAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
 
 # Every benchmark measures its subject against a baseline in the same run and prints the ratio.
 bench: build
 	@set -e; for b in $(BUILD_DIR)/bench/bench_*; do \
-	  [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b"; done
+	  [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen "$$b"; done
 
-# Starts a simulated terminal on 127.0.0.1:13202 to talk to with ovconfigctl.
+# Starts the window with three simulated terminals on 127.0.0.2-127.0.0.4; they
+# stop when the window closes.
 run: build
-	@echo "Simulated terminal on 127.0.0.1:13202; try: $(BUILD_DIR)/ovconfigctl readmac   (Ctrl+C stops it)"
-	@$(BUILD_DIR)/ovterminal-sim --listen 127.0.0.1:13202
+	@scripts/run-demo $(BUILD_DIR)
+
+# Every page in every layout language as PNG files under build/screenshots/.
+screenshots: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tests/render_screenshots $(BUILD_DIR)/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

@@ -1,0 +1,13 @@
+#include "app/COVConfigToolApp.h"
+
+#include "app/COVConfigToolDlg.h"
+
+COVConfigToolApp::COVConfigToolApp(int& argc, char** argv) : application_(argc, argv) {
+  QApplication::setQuitOnLastWindowClosed(true);
+}
+
+int COVConfigToolApp::Run() {
+  COVConfigToolDlg window;
+  window.show();
+  return QApplication::exec();
+}

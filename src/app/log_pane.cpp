@@ -1,0 +1,39 @@
+#include "app/log_pane.h"
+
+#include <QFontDatabase>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "pages/common/view_support.h"
+
+LogPane::LogPane(QWidget* parent, int maximumLines) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  setUndoRedoEnabled(false);  // the pane's history would grow without end
+  setMaximumBlockCount(maximumLines);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Terminals print tables and formatted JSON: a fixed font, tabs of four columns.
+  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
+}
+
+void LogPane::Append(const PaneUnit& unit) {
+  QScrollBar* bar = verticalScrollBar();
+  const bool pinned = bar->value() >= bar->maximum();
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.beginEditBlock();
+  for (const PanePiece& piece : unit) {
+    QString text = FromU16(piece.text);
+    // Qt would start a new line at a lone carriage return; terminals end their
+    // lines with "\r\n", which would show every line twice spaced.
+    text.remove(QLatin1Char('\r'));
+    if (!text.isEmpty())
+      cursor.insertText(text);
+    if (piece.lineBreak)
+      cursor.insertBlock();
+  }
+  cursor.endEditBlock();
+  if (pinned)
+    bar->setValue(bar->maximum());
+}

@@ -1,0 +1,22 @@
+// The log pane: a read-only text view that takes the session's pane pieces.
+//
+// Terminals stream logs fast once logging is on, so the pane keeps the newest
+// kLogPaneMaximumLines lines and drops the oldest: an append costs the same
+// whether the pane holds a thousand lines or its maximum, and memory stays
+// bounded. The view stays pinned to the end unless the user has scrolled up.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include "app/log_split.h"
+
+inline constexpr int kLogPaneMaximumLines = 100000;
+
+class LogPane : public QPlainTextEdit {
+ public:
+  explicit LogPane(QWidget* parent = nullptr, int maximumLines = kLogPaneMaximumLines);
+
+  // Appends one logged text's pieces at the end: each piece's text, then a line
+  // break where the piece has one.
+  void Append(const PaneUnit& unit);
+};

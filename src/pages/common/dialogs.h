@@ -1,0 +1,27 @@
+// Every modal dialog the tool shows goes through this interface, so tests can
+// replace it: no test blocks on a dialog, and every test can assert the exact
+// message shown.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A modal notice with one OK button.
+  virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // A file chooser in "open" mode; an empty string when the user cancels.
+  // filter is in Qt's form, e.g. "Log files (*.txt)".
+  virtual QString ChooseFileToOpen(QWidget* parent, const QString& filter) = 0;
+  // Runs a dialog the tool built (the about box) modally.
+  virtual void RunModal(QWidget* dialog) = 0;
+};
+
+// The real dialogs: QMessageBox, QFileDialog, QDialog::exec.
+Dialogs& SystemDialogs();
+
+// The dialogs in use; tests install their own with SetDialogs.
+Dialogs& CurrentDialogs();
+void SetDialogs(Dialogs* dialogs);  // nullptr restores the system dialogs

@@ -1,0 +1,23 @@
+// Control IDs of the debug page.
+#pragma once
+
+namespace debug_page {
+
+enum ControlId : int {
+  IDC_CONSOLE = 1031,
+  IDC_LOG_CORE = 1034,
+  IDC_LOG_ADAPTER = 1035,
+  IDC_LOG_GUI = 1036,
+  IDC_UPDATE_LOG_OBJECT = 1037,
+  IDC_SAVE_LOG_TO_FILE = 1038,
+  IDC_LOG_FILE_PATH = 1039,
+  IDC_LOG_TAG = 1041,
+  IDC_TAG_OPEN = 1040,
+  IDC_TAG_CLOSE = 1042,
+  IDC_CALIBRATION_SENSOR = 1026,
+  IDC_CALIBRATION_VALUE = 1001,
+  IDC_CALIBRATION_UPDATE = 1057,
+  IDC_CALIBRATION_TOGGLE = 1003,
+};
+
+}  // namespace debug_page

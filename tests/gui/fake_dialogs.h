@@ -1,0 +1,44 @@
+// Dialogs for tests: nothing blocks, and every message, file choice and modal
+// dialog is recorded.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "pages/common/dialogs.h"
+
+namespace ovtest {
+
+struct ShownMessage {
+  QString caption;
+  QString text;
+};
+
+class FakeDialogs : public Dialogs {
+ public:
+  FakeDialogs() { SetDialogs(this); }
+  ~FakeDialogs() override { SetDialogs(nullptr); }
+
+  void ShowMessage(QWidget*, const QString& caption, const QString& text) override {
+    messages.push_back({caption, text});
+  }
+  QString ChooseFileToOpen(QWidget*, const QString& filter) override {
+    filters.push_back(filter);
+    return nextFile;
+  }
+  void RunModal(QWidget* dialog) override {
+    if (onModal)
+      onModal(dialog);
+    ++modalRuns;
+  }
+
+  std::vector<ShownMessage> messages;
+  QStringList filters;
+  QString nextFile;                       // what the file chooser answers; empty for cancel
+  std::function<void(QWidget*)> onModal;  // looks at the dialog while it is "open"
+  int modalRuns = 0;
+};
+
+}  // namespace ovtest
