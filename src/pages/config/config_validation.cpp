@@ -1,0 +1,1 @@
+#include "pages/config/config_validation.h"

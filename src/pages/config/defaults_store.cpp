@@ -1,0 +1,1 @@
+#include "pages/config/defaults_store.h"

@@ -1,0 +1,1 @@
+#include "pages/config/set_config_request.h"
