@@ -7,4 +7,10 @@
 
 #include "pages/config/config_form.h"
 
+// Sets the form's fields from the sections the message holds, on the form's
+// current values; a section that is missing or does not parse leaves its fields.
+// The message ends at its first NUL or at the end of the view, whichever comes
+// first; nothing beyond it is read. A host or port part of "server_host" longer
+// than 127 bytes is cut to 127 bytes at a character boundary. Keeps no state and
+// logs nothing.
 void ApplyConfigDump(std::string_view message, ConfigForm& form);
