@@ -25,6 +25,8 @@ void UpdateDefaultsObject(cJSON* object, const ConfigForm& form, int openDoorTyp
 // message to show. The file is never created; one of 2048 bytes or more is
 // refused; content that is not JSON is replaced by the stored members alone.
 // The new content goes to a temporary file beside the old one, which is then
-// renamed over it: a failed write leaves the old file whole.
+// renamed over it: a failed write leaves the old file whole. The new file
+// keeps the old one's permission bits, and a symbolic link stays a link: the
+// file it points to is the one replaced.
 const char* StoreFormDefaults(const ConfigForm& form, const ValidatedConfig& values,
                               const std::string& path = kStoreDefaultsPath);
