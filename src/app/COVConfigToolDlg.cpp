@@ -40,6 +40,7 @@ COVConfigToolDlg::COVConfigToolDlg(const WindowOptions& options, QWidget* parent
   session_ = std::make_unique<DeviceSession>(executor_);
   DeviceSession::Hooks hooks;
   hooks.appendToPane = [this](const PaneUnit& unit) { pane_->Append(unit); };
+  hooks.applyConfigDump = [this](const std::string& dump) { normal_->ApplyDump(dump); };
   hooks.calibrationSucceeded = [this] {
     CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(kCalibrationSucceededMessage));
   };
@@ -69,7 +70,8 @@ COVConfigToolDlg::COVConfigToolDlg(const WindowOptions& options, QWidget* parent
   adapter_->FillInterfaceList(languageIndex_);
 
   StartupState state = InitialStartupState();
-  LoadDefaults(options.defaultsPath, languageIndex_, state);
+  defaultsPath_ = options.defaultsPath;
+  LoadDefaults(defaultsPath_, languageIndex_, state);
   ApplyStartupState(state);
 }
 
@@ -147,6 +149,7 @@ void COVConfigToolDlg::AddTab(QWidget* page, const char* title) {
 
 void COVConfigToolDlg::ApplyStartupState(const StartupState& state) {
   simpleMode_ = state.simpleMode;
+  normal_->Attach(*session_, simpleMode_, defaultsPath_);
   address_->setText(FromU16(state.terminalAddress));
   normal_->WriteForm(state.config);
   adapter_->WriteState(state.adapter);
@@ -186,10 +189,6 @@ void COVConfigToolDlg::ClearLog() {
 void COVConfigToolDlg::ShowAboutBox() {
   AboutBox box(layout_, this);
   CurrentDialogs().RunModal(&box);
-}
-
-QString COVConfigToolDlg::ApplicationName() {
-  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
 void COVConfigToolDlg::keyPressEvent(QKeyEvent* event) {

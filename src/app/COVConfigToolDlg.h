@@ -27,7 +27,8 @@ class QTabWidget;
 struct WindowOptions {
   // The Windows-style user-interface language identifier; on Linux from the locale.
   uint16_t uiLanguage = UiLanguageFromEnvironment();
-  // The defaults file, relative to the working directory.
+  // The defaults file, relative to the working directory: read at start-up,
+  // updated by "set config".
   std::string defaultsPath = "DefaultValue.json";
 };
 
@@ -62,9 +63,6 @@ class COVConfigToolDlg : public QWidget {
   void ClearLog();
   void ShowAboutBox();
 
-  // The message boxes' caption: the program file's name without its extension.
-  static QString ApplicationName();
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -76,6 +74,7 @@ class COVConfigToolDlg : public QWidget {
   int languageIndex_;
   LayoutLanguage layout_;
   int simpleMode_ = 0;
+  std::string defaultsPath_;
   QtExecutor executor_{this};
   std::unique_ptr<DeviceSession> session_;
 

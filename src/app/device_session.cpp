@@ -142,6 +142,13 @@ void DeviceSession::Dispatch(std::string_view text) {
   }
 
   std::weak_ptr<bool> alive = alive_;
+  // Hooks are set before the first connection, so this thread may look at them.
+  if (hooks_.textReceived) {
+    owner_.Post([this, alive, received = std::string(text)] {
+      if (!alive.expired())
+        hooks_.textReceived(received);
+    });
+  }
   if (ConfigReadPending.load() == 1 && Contains(text, "[CFG_")) {
     // The form is filled on the owner thread, from the text as it arrived.
     owner_.Post([this, alive, dump = std::string(text)] {

@@ -57,6 +57,8 @@ class DeviceSession {
     std::function<void(const std::string& dump)> applyConfigDump;
     // The terminal reported a successful temperature calibration.
     std::function<void()> calibrationSucceeded;
+    // Every text the terminal sent, as it arrived (for callers that judge answers).
+    std::function<void(const std::string& text)> textReceived;
   };
 
   explicit DeviceSession(Executor& owner);
@@ -64,7 +66,8 @@ class DeviceSession {
   DeviceSession(const DeviceSession&) = delete;
   DeviceSession& operator=(const DeviceSession&) = delete;
 
-  // Owner thread. Set before the first connection.
+  // Owner thread. Set before the first connection: the receive thread reads
+  // which hooks are set.
   void SetHooks(Hooks hooks);
 
   // The connect button (and Enter in the address box). Connects to the typed

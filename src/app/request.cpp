@@ -4,15 +4,24 @@
 
 #include "app/device_session.h"
 
+bool AddMember(cJSON* object, const char* name, cJSON* item) {
+  if (item == nullptr)
+    return false;
+  if (cJSON_AddItemToObject(object, name, item))
+    return true;
+  cJSON_Delete(item);  // not attached, so still ours
+  return false;
+}
+
 namespace {
 
 JsonPtr CreateEnvelope(const char* type, SequenceCounter* counter, int seq) {
   JsonPtr request(cJSON_CreateObject());
   if (!request)
     return nullptr;
-  cJSON_AddItemToObject(request.get(), "type", cJSON_CreateString(type));
-  cJSON_AddItemToObject(request.get(), "version", cJSON_CreateString(kRequestVersion));
-  cJSON_AddItemToObject(request.get(), "seq", cJSON_CreateNumber(counter ? counter->Take() : seq));
+  AddMember(request.get(), "type", cJSON_CreateString(type));
+  AddMember(request.get(), "version", cJSON_CreateString(kRequestVersion));
+  AddMember(request.get(), "seq", cJSON_CreateNumber(counter ? counter->Take() : seq));
   return request;
 }
 

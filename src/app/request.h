@@ -25,6 +25,10 @@ class SequenceCounter {
 
 inline constexpr const char* kRequestVersion = "1.0";
 
+// Adds item to object under name; an item that cannot be attached (or is
+// nullptr) is deleted. Returns whether it was attached.
+bool AddMember(cJSON* object, const char* name, cJSON* item);
+
 // A new object holding "type", "version" and "seq"; nullptr when cJSON cannot
 // create it. The caller adds the body members after these three.
 JsonPtr CreateRequestEnvelope(const char* type, int seq);

@@ -1,22 +1,33 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+
+#include "cli/config_commands.h"
+#include "support/text_encoding.h"
 
 namespace {
 
 // Everything the terminal sends within --wait reaches the output.
 void ShowAnswers(CliContext& context) {
+  context.printer.SetPrinting(true);
   context.executor.RunFor(std::chrono::milliseconds(context.options.waitMs));
+  context.printer.SetPrinting(false);
 }
 
 template <const char* const* Command, SequenceCounter TerminalCommandCounters::*Counter>
 int RunTerminalCommand(CliContext& context, const std::vector<std::string>&) {
+  if (int status = ConnectToTerminal(context); status != kExitDone)
+    return status;
   SendTerminalCommand(context.session, *Command, context.counters.*Counter);
   ShowAnswers(context);
   return kExitDone;
 }
 
 int RunSendRaw(CliContext& context, const std::vector<std::string>& arguments) {
+  if (int status = ConnectToTerminal(context); status != kExitDone)
+    return status;
   const std::string& text = arguments[0];
   context.session.SendToTerminal(text.c_str(), static_cast<int>(text.size()) + 1);
   ShowAnswers(context);
@@ -31,6 +42,22 @@ constexpr const char* kReadConfig = kCommandReadConfig;
 
 }  // namespace
 
+int ConnectToTerminal(CliContext& context) {
+  // The address arrives in the locale's encoding (UTF-8), as if typed into the box.
+  std::u16string typed;
+  try {
+    typed = Utf8ToWide(context.options.terminal);
+  } catch (const std::exception&) {
+  }
+  const bool connected = context.session.ToggleConnection(typed) == ConnectCaption::Disconnect;
+  context.executor.RunPending();  // the session's own "connect ..." line is not the terminal's
+  if (!connected) {
+    fputs("connect failed\n", stderr);
+    return kExitConnectFailed;
+  }
+  return kExitDone;
+}
+
 const std::vector<CliCommand>& CliCommands() {
   static const std::vector<CliCommand> commands = {
       {"readmac", "", "ask the terminal for its MAC address", 0, 0,
@@ -44,6 +71,11 @@ const std::vector<CliCommand>& CliCommands() {
       {"readconfig", "", "ask the terminal for its configuration dump", 0, 0,
        &RunTerminalCommand<&kReadConfig, &TerminalCommandCounters::dump>},
       {"send-raw", "TEXT", "send TEXT and its NUL unchanged", 1, 1, &RunSendRaw},
+      {"get-config", "[--out FILE]",
+       "read the terminal's configuration into defaults-file JSON (standard output or FILE)", 0, 2,
+       &RunGetConfig},
+      {"set-config", "FORM.json", "check the form in FORM.json and send it to the terminal", 1, 1,
+       &RunSetConfig},
   };
   return commands;
 }
@@ -67,18 +99,23 @@ std::string CliUsage() {
       "options:\n"
       "  --terminal ADDR  host name or IPv4 address, optionally :PORT (default 127.0.0.1,\n"
       "                   port 13202)\n"
-      "  --wait MS        how long to show the terminal's answers (default 1000)\n"
+      "  --wait MS        how long to wait for the terminal's answers (default 1000)\n"
       "  --help           show this text\n"
       "\n"
       "commands:\n";
   for (const CliCommand& command : CliCommands()) {
     std::string left =
         std::string(command.name) + (*command.arguments ? " " : "") + command.arguments;
-    left.resize(std::max<size_t>(left.size() + 2, 20), ' ');
+    left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
     usage += "  " + left + command.summary + "\n";
   }
   usage +=
       "\n"
-      "exit status: 0 done, 2 bad usage, 3 the connection failed\n";
+      "get-config and set-config make a round trip: get-config --out f.json, edit f.json,\n"
+      "set-config f.json.\n"
+      "\n"
+      "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
+      "within MS (set-config); 2 bad usage, or a form set-config refuses; 3 the connection "
+      "failed\n";
   return usage;
 }

@@ -1,4 +1,5 @@
-// The commands of ovconfigctl. Each runs on a connected session and returns the
+// The commands of ovconfigctl. Each runs on a session that is not yet
+// connected (a command connects when it is ready to send) and returns the
 // process's exit status.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "app/device_session.h"
 #include "app/executor.h"
 #include "cli/cli_options.h"
+#include "cli/pane_printer.h"
 #include "pages/config/terminal_commands.h"
 
 inline constexpr int kExitDone = 0;
@@ -19,6 +21,7 @@ struct CliContext {
   const CliOptions& options;
   DeviceSession& session;
   QueueExecutor& executor;
+  PanePrinter& printer;
   TerminalCommandCounters& counters;
 };
 
@@ -34,3 +37,7 @@ struct CliCommand {
 const std::vector<CliCommand>& CliCommands();
 const CliCommand* FindCliCommand(const std::string& name);
 std::string CliUsage();
+
+// Connects the session to --terminal; on failure says "connect failed" on
+// standard error and returns kExitConnectFailed.
+int ConnectToTerminal(CliContext& context);

@@ -8,7 +8,6 @@
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/pane_printer.h"
-#include "support/text_encoding.h"
 
 namespace {
 
@@ -45,26 +44,13 @@ int main(int argc, char** argv) {
   hooks.appendToPane = [&printer](const PaneUnit& unit) { printer.Print(unit); };
   session.SetHooks(hooks);
 
-  // The address arrives in the locale's encoding (UTF-8), as typed into the box.
-  std::u16string typed;
-  try {
-    typed = Utf8ToWide(options.terminal);
-  } catch (const std::exception&) {
-    return UsageError("the terminal address is not valid text");
-  }
-  if (session.ToggleConnection(typed) != ConnectCaption::Disconnect) {
-    fputs("connect failed\n", stderr);
-    return kExitConnectFailed;
-  }
-  executor.RunPending();  // the session's own "connect success" is not the terminal's answer
-
   TerminalCommandCounters counters;
-  CliContext context{options, session, executor, counters};
-  printer.SetPrinting(true);
+  CliContext context{options, session, executor, printer, counters};
   const int status = command->run(context, options.arguments);
-  printer.SetPrinting(false);
 
-  session.ToggleConnection(typed);  // disconnect: the receive thread ends here
+  // Disconnect: the receive thread ends here; what it still posted is dropped.
+  if (session.HasConnection())
+    session.ToggleConnection(u"");
   executor.RunPending();
   printer.Finish();
   return status;

@@ -358,7 +358,7 @@ TEST(MainWindow, CalibrationSuccessShowsItsMessageBox) {
     QCoreApplication::processEvents();
     return !dialogs.messages.empty();
   }));
-  EXPECT_EQ(dialogs.messages[0].caption, COVConfigToolDlg::ApplicationName());
+  EXPECT_EQ(dialogs.messages[0].caption, ApplicationName());
   EXPECT_EQ(dialogs.messages[0].text, "校准成功");
 }
 

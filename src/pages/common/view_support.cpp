@@ -1,5 +1,7 @@
 #include "pages/common/view_support.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpressionValidator>
 
 QString ControlName(int id) {
@@ -15,4 +17,8 @@ QString GroupName(const char* key) {
 void MakeDigitsOnly(QLineEdit* edit) {
   edit->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+QString ApplicationName() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }

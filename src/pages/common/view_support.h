@@ -30,5 +30,8 @@ inline std::u16string ToU16(const QString& text) {
   return text.toStdU16String();
 }
 
+// The message boxes' caption: the program file's name without its extension.
+QString ApplicationName();
+
 // An edit box that accepts only digits as typed (text set by the program is not filtered).
 void MakeDigitsOnly(QLineEdit* edit);

@@ -11,10 +11,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <vector>
 
+#include "app/device_session.h"
+#include "pages/common/dialogs.h"
 #include "pages/common/view_support.h"
+#include "pages/config/config_dump.h"
+#include "pages/config/config_validation.h"
+#include "pages/config/set_config_request.h"
 #include "resources/config_page_texts.h"
 #include "resources/language_tables.h"
 
@@ -111,6 +118,7 @@ DlgNormal::DlgNormal(LayoutLanguage layout, QWidget* parent) : QWidget(parent), 
   CreateControls();
   ArrangeControls();
   HideWhatTheLayoutHides();
+  ConnectBehaviour();
 }
 
 LayoutLanguage DlgNormal::Layout() const {
@@ -402,4 +410,135 @@ ConfigForm DlgNormal::ReadForm() const {
 QPushButton* DlgNormal::Button(int id) const {
   auto found = buttons_.find(id);
   return found == buttons_.end() ? nullptr : found->second;
+}
+
+void DlgNormal::Attach(DeviceSession& session, int simpleMode, std::string defaultsPath) {
+  session_ = &session;
+  simpleMode_ = simpleMode;
+  defaultsPath_ = std::move(defaultsPath);
+}
+
+void DlgNormal::ConnectBehaviour() {
+  connect(this, &DlgNormal::ButtonClicked, this, &DlgNormal::RunButton);
+  // Qt has already turned the box over when clicked arrives.
+  connect(checkBoxes_.at(IDC_AUTO_IP), &QCheckBox::clicked, this, &DlgNormal::ClickAutoIp);
+  connect(checkBoxes_.at(IDC_STATIC_IP), &QCheckBox::clicked, this, &DlgNormal::ClickStaticIp);
+
+  // Typing into the open door type's edit box leaves no item selected unless
+  // the text is still the selected item's, so a typed text is read as typed.
+  QComboBox* openDoorType = lists_.at(IDC_OPEN_DOOR_TYPE);
+  connect(openDoorType->lineEdit(), &QLineEdit::textEdited, this,
+          [openDoorType](const QString& text) {
+            const int index = openDoorType->currentIndex();
+            if (index < 0 || openDoorType->itemText(index) == text)
+              return;
+            QLineEdit* edit = openDoorType->lineEdit();
+            const int cursor = edit->cursorPosition();
+            const QSignalBlocker quiet(openDoorType);
+            openDoorType->setCurrentIndex(kNoSelection);
+            openDoorType->setEditText(text);
+            edit->setCursorPosition(cursor);
+          });
+
+  // Enter on any control of the page only moves the focus to "save config".
+  // A list's popup is a window of its own, where Enter picks the item.
+  for (QWidget* child : findChildren<QWidget*>()) {
+    bool inPopup = false;
+    for (QWidget* up = child; up != nullptr && up != this; up = up->parentWidget())
+      inPopup |= up->isWindow();
+    if (!inPopup)
+      child->installEventFilter(this);
+  }
+}
+
+bool DlgNormal::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      buttons_.at(IDC_SAVE_CONFIG)->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void DlgNormal::ClickAutoIp() {
+  ConfigForm form = ReadForm();
+  ApplyAddressMode(form);
+  WriteForm(form);
+}
+
+void DlgNormal::ClickStaticIp() {
+  ConfigForm form = ReadForm();
+  form.autoIp = !form.staticIp;
+  ApplyAddressMode(form);
+  WriteForm(form);
+}
+
+void DlgNormal::RunButton(int id) {
+  if (session_ == nullptr)
+    return;
+  switch (id) {
+    case IDC_SAVE_CONFIG:
+      SaveConfig();
+      break;
+    case IDC_SET_CONFIG:
+      SetConfig();
+      break;
+    case IDC_REBOOT:
+      SendTerminalCommand(*session_, kCommandReboot, commandCounters_.reboot);
+      break;
+    case IDC_GET_MAC:
+      SendTerminalCommand(*session_, kCommandReadMac, commandCounters_.mac);
+      break;
+    case IDC_GET_UUID:
+      SendTerminalCommand(*session_, kCommandReadUuid, commandCounters_.uuid);
+      break;
+    case IDC_GET_SS_SN:
+      SendTerminalCommand(*session_, kCommandReadSsSn, commandCounters_.serialNumber);
+      break;
+    case IDC_GET_CONFIG:
+      SendTerminalCommand(*session_, kCommandReadConfig, commandCounters_.dump);
+      break;
+    case IDC_UPDATE_CONFIG:
+      RequestConfigDump(*session_, commandCounters_);
+      break;
+    default:
+      break;
+  }
+}
+
+void DlgNormal::ShowMessage(const char* text) {
+  CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(text));
+}
+
+void DlgNormal::SaveConfig() {
+  if (session_ == nullptr)
+    return;
+  const ConfigForm form = ReadForm();
+  const ValidationOutcome outcome = ValidateConfigForm(form);
+  if (!outcome.Passed()) {
+    ShowMessage(outcome.message);
+    return;
+  }
+  JsonPtr request =
+      BuildSetConfigRequest(form, *outcome.values, simpleMode_ != 0, setConfigCounter_);
+  if (request)
+    SendRequest(*session_, request.get());
+}
+
+void DlgNormal::SetConfig() {
+  const ConfigForm form = ReadForm();
+  const ValidationOutcome outcome = ValidateConfigForm(form);
+  if (!outcome.Passed()) {
+    ShowMessage(outcome.message);
+    return;
+  }
+  ShowMessage(StoreFormDefaults(form, *outcome.values, defaultsPath_));
+}
+
+void DlgNormal::ApplyDump(const std::string& text) {
+  ConfigForm form = ReadForm();
+  ApplyConfigDump(text, form);
+  WriteForm(form);
 }

@@ -7,10 +7,16 @@
 #include <QWidget>
 
 #include <map>
+#include <string>
 #include <vector>
 
+#include "app/request.h"
 #include "pages/config/config_form.h"
+#include "pages/config/defaults_store.h"
+#include "pages/config/terminal_commands.h"
 #include "resources/language.h"
+
+class DeviceSession;
 
 class QCheckBox;
 class QComboBox;
@@ -54,6 +60,21 @@ class DlgNormal : public QWidget {
   // One of the eight buttons by ID; nullptr for any other ID.
   QPushButton* Button(int id) const;
 
+  // What the buttons act on: the session they send through, the simplified
+  // mode (only the server and network settings are sent) and the defaults file
+  // "set config" stores into. Until then the buttons do nothing.
+  void Attach(DeviceSession& session, int simpleMode,
+              std::string defaultsPath = kStoreDefaultsPath);
+
+  // A configuration dump text the session handed over: applied to the form's
+  // current values.
+  void ApplyDump(const std::string& text);
+
+  // "save config" and "set config": each checks the form first and shows the
+  // first check's message instead of going on.
+  void SaveConfig();
+  void SetConfig();
+
  signals:
   // Any of the eight buttons was clicked.
   void ButtonClicked(int id);
@@ -62,6 +83,12 @@ class DlgNormal : public QWidget {
   void CreateControls();
   void ArrangeControls();
   void HideWhatTheLayoutHides();
+  void ConnectBehaviour();
+  void RunButton(int id);
+  void ClickAutoIp();
+  void ClickStaticIp();
+  void ShowMessage(const char* text);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QLabel* Label(int id) const;
   QGroupBox* MakeGroup(const char* key);
@@ -76,4 +103,11 @@ class DlgNormal : public QWidget {
   // Each group box with the controls it frames, for hiding a group whose
   // controls are all hidden.
   std::map<QGroupBox*, std::vector<int>> groupMembers_;
+
+  DeviceSession* session_ = nullptr;
+  int simpleMode_ = 0;
+  std::string defaultsPath_ = kStoreDefaultsPath;
+  // The counters live as long as the page; refused presses take no value.
+  SequenceCounter setConfigCounter_;
+  TerminalCommandCounters commandCounters_;
 };

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/request.h"
+#include "support/file_replace.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -83,67 +84,6 @@ bool StoreText(cJSON* object, const char* key, const std::string& text) {
 
 int Checked(bool box) {
   return box ? 1 : 0;
-}
-
-// The directory part of a path, "." for a bare name.
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos)
-    return ".";
-  if (slash == 0)
-    return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t written = write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Replaces the file at target with bytes: a temporary file in the same
-// directory is written, flushed to disk, given the old file's owner and
-// permission bits and renamed over the old one. Any failure before the rename
-// removes the temporary file and leaves the old file as it was.
-bool ReplaceFileContent(const std::string& target, const struct stat& old,
-                        const std::string& bytes) {
-  std::string temporary = DirectoryOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0)
-    return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  // Root may store a file that belongs to someone else; it should stay theirs.
-  // Others cannot give a file away, and then keep the new file as their own.
-  if (ok && (old.st_uid != geteuid() || old.st_gid != getegid()))
-    (void)!fchown(fd, old.st_uid, old.st_gid);
-  ok = ok && fchmod(fd, old.st_mode & 07777) == 0;
-  ok = ok && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  // The rename itself reaches the disk with the directory.
-  const int directory = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    (void)fsync(directory);
-    close(directory);
-  }
-  return true;
 }
 
 struct FileCloser {
@@ -257,5 +197,6 @@ const char* StoreFormDefaults(const ConfigForm& form, const ValidatedConfig& val
     return kStoreDefaultsFailure;
   const std::string target(resolved);
   free(resolved);
-  return ReplaceFileContent(target, old, bytes) ? kStoreDefaultsSuccess : kStoreDefaultsFailure;
+  return ReplaceFileContent(target, bytes, &old, nullptr) ? kStoreDefaultsSuccess
+                                                          : kStoreDefaultsFailure;
 }

@@ -5,7 +5,7 @@
 JsonPtr BuildTerminalCommand(const char* command, SequenceCounter& counter) {
   JsonPtr request = CreateRequestEnvelope(kSetConfigRequestType, counter);
   if (request)
-    cJSON_AddItemToObject(request.get(), "cmd", cJSON_CreateString(command));
+    AddMember(request.get(), "cmd", cJSON_CreateString(command));
   return request;
 }
 

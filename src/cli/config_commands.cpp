@@ -1,0 +1,149 @@
+#include "cli/config_commands.h"
+
+#include <cjson/cJSON.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "app/defaults_file.h"
+#include "app/request.h"
+#include "pages/config/config_dump.h"
+#include "pages/config/config_validation.h"
+#include "pages/config/defaults_store.h"
+#include "pages/config/set_config_request.h"
+#include "resources/language.h"
+#include "support/file_replace.h"
+
+namespace {
+
+int UsageError(const std::string& message) {
+  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  return kExitUsage;
+}
+
+// The hooks every command keeps (what is logged goes to the printer), plus its own.
+DeviceSession::Hooks PrinterHooks(CliContext& context) {
+  DeviceSession::Hooks hooks;
+  hooks.appendToPane = [&printer = context.printer](const PaneUnit& unit) { printer.Print(unit); };
+  return hooks;
+}
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments) {
+  std::string outPath;
+  if (arguments.size() == 2 && arguments[0] == "--out") {
+    outPath = arguments[1];
+  } else if (arguments.size() == 1 && arguments[0].rfind("--out=", 0) == 0) {
+    outPath = arguments[0].substr(strlen("--out="));
+  } else if (!arguments.empty()) {
+    return UsageError("usage: ovconfigctl [options] get-config [--out FILE]");
+  }
+  if (arguments.size() > 0 && outPath.empty())
+    return UsageError("option '--out' needs a file name");
+
+  // The form starts as the page starts without a defaults file: the lists
+  // filled, nothing else set.
+  ConfigForm form = InitialConfigForm();
+  bool gotDump = false;
+  bool complete = false;
+  DeviceSession::Hooks hooks = PrinterHooks(context);
+  hooks.applyConfigDump = [&](const std::string& dump) {
+    ApplyConfigDump(dump, form);
+    gotDump = true;
+    complete = Contains(dump, "[CFG_SERVER_IP]");
+  };
+  context.session.SetHooks(hooks);
+
+  if (int status = ConnectToTerminal(context); status != kExitDone)
+    return status;
+  RequestConfigDump(context.session, context.counters);
+  context.executor.RunUntil([&] { return complete; },
+                            std::chrono::milliseconds(context.options.waitMs));
+  if (!gotDump) {
+    fprintf(stderr, "ovconfigctl: no configuration dump came within %d ms\n",
+            context.options.waitMs);
+    return kExitNoAnswer;
+  }
+  if (!complete) {
+    fprintf(stderr,
+            "ovconfigctl: warning: the dump's [CFG_SERVER_IP] section did not come within %d ms\n",
+            context.options.waitMs);
+  }
+
+  // Written exactly as "set config" would store the form into an empty file.
+  JsonPtr defaults(cJSON_CreateObject());
+  if (!defaults)
+    return kExitNoAnswer;
+  UpdateDefaultsObject(defaults.get(), form, OpenDoorTypeOf(form).value_or(kUnsetNumber));
+  const std::string text = PrintRequest(defaults.get()) + "\n";
+  if (outPath.empty()) {
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+    return kExitDone;
+  }
+  std::string error;
+  if (!ReplaceFileContent(outPath, text, nullptr, &error)) {
+    fprintf(stderr, "ovconfigctl: cannot write %s: %s\n", outPath.c_str(), error.c_str());
+    return kExitNoAnswer;
+  }
+  return kExitDone;
+}
+
+int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments) {
+  const std::string& path = arguments[0];
+  if (FILE* file = fopen(path.c_str(), "rb")) {
+    fclose(file);
+  } else {
+    return UsageError("cannot read " + path + ": " + strerror(errno));
+  }
+  // Filled exactly as the window's start-up fills the page from a defaults file.
+  StartupState state = InitialStartupState();
+  const int languageIndex = LanguageIndexFromUiLanguage(UiLanguageFromEnvironment());
+  if (!LoadDefaults(path, languageIndex, state))
+    return UsageError(path + " holds no JSON object");
+  const ValidationOutcome outcome = ValidateConfigForm(state.config);
+  if (!outcome.Passed()) {
+    fprintf(stderr, "%s\n", outcome.message);
+    return kExitUsage;
+  }
+
+  bool answered = false;
+  bool succeeded = false;
+  DeviceSession::Hooks hooks = PrinterHooks(context);
+  hooks.textReceived = [&](const std::string& text) {
+    if (answered || !Contains(text, "set_config_rsp"))
+      return;
+    // Judged as the pane shows it: "code" 0 reads "success".
+    JsonPtr reply(cJSON_Parse(text.c_str()));
+    const cJSON* code = cJSON_GetObjectItem(reply.get(), "code");
+    answered = true;
+    succeeded = code != nullptr && code->valueint == 0;
+  };
+  context.session.SetHooks(hooks);
+
+  if (int status = ConnectToTerminal(context); status != kExitDone)
+    return status;
+  SequenceCounter counter;
+  JsonPtr request =
+      BuildSetConfigRequest(state.config, *outcome.values, state.simpleMode != 0, counter);
+  if (!request)
+    return kExitNoAnswer;
+  SendRequest(context.session, request.get());
+  context.printer.SetPrinting(true);
+  // Posted work that is already queued (the answer's pane lines) runs before the check.
+  context.executor.RunUntil([&] { return answered; },
+                            std::chrono::milliseconds(context.options.waitMs));
+  context.executor.RunPending();
+  context.printer.SetPrinting(false);
+  if (!answered) {
+    fprintf(stderr, "ovconfigctl: no answer within %d ms\n", context.options.waitMs);
+    return kExitNoAnswer;
+  }
+  return succeeded ? kExitDone : kExitNoAnswer;
+}
