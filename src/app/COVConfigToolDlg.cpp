@@ -183,7 +183,7 @@ void COVConfigToolDlg::ToggleConnection() {
 }
 
 void COVConfigToolDlg::ClearLog() {
-  pane_->clear();
+  pane_->ClearLog();
 }
 
 void COVConfigToolDlg::ShowAboutBox() {

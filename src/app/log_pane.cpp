@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "pages/common/view_support.h"
 
@@ -18,22 +19,36 @@ LogPane::LogPane(QWidget* parent, int maximumLines) : QPlainTextEdit(parent) {
 }
 
 void LogPane::Append(const PaneUnit& unit) {
-  QScrollBar* bar = verticalScrollBar();
-  const bool pinned = bar->value() >= bar->maximum();
-  QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.beginEditBlock();
   for (const PanePiece& piece : unit) {
     QString text = FromU16(piece.text);
     // Qt would start a new line at a lone carriage return; terminals end their
     // lines with "\r\n", which would show every line twice spaced.
     text.remove(QLatin1Char('\r'));
-    if (!text.isEmpty())
-      cursor.insertText(text);
+    pending_ += text;
     if (piece.lineBreak)
-      cursor.insertBlock();
+      pending_ += QLatin1Char('\n');
   }
-  cursor.endEditBlock();
+  if (!flushScheduled_ && !pending_.isEmpty()) {
+    flushScheduled_ = true;
+    QTimer::singleShot(0, this, &LogPane::Flush);
+  }
+}
+
+void LogPane::Flush() {
+  flushScheduled_ = false;
+  if (pending_.isEmpty())
+    return;
+  QScrollBar* bar = verticalScrollBar();
+  const bool pinned = bar->value() >= bar->maximum();
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(pending_);
+  pending_.clear();
   if (pinned)
     bar->setValue(bar->maximum());
+}
+
+void LogPane::ClearLog() {
+  pending_.clear();
+  clear();
 }

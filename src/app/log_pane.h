@@ -3,10 +3,13 @@
 // Terminals stream logs fast once logging is on, so the pane keeps the newest
 // kLogPaneMaximumLines lines and drops the oldest: an append costs the same
 // whether the pane holds a thousand lines or its maximum, and memory stays
-// bounded. The view stays pinned to the end unless the user has scrolled up.
+// bounded. Texts arriving in a burst are gathered and go into the document
+// together when the event loop is next idle; the view stays pinned to the end
+// unless the user has scrolled up.
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QString>
 
 #include "app/log_split.h"
 
@@ -17,6 +20,15 @@ class LogPane : public QPlainTextEdit {
   explicit LogPane(QWidget* parent = nullptr, int maximumLines = kLogPaneMaximumLines);
 
   // Appends one logged text's pieces at the end: each piece's text, then a line
-  // break where the piece has one.
+  // break where the piece has one. Shows up at the next Flush.
   void Append(const PaneUnit& unit);
+  // Puts what was appended since the last flush into the document. Runs by
+  // itself once the event loop is idle.
+  void Flush();
+  // Empties the pane, including what is waiting to be shown.
+  void ClearLog();
+
+ private:
+  QString pending_;
+  bool flushScheduled_ = false;
 };

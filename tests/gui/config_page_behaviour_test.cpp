@@ -229,7 +229,7 @@ TEST_F(ConfigPageAtWork, EnterOnAnyControlOnlyMovesTheFocusToSaveConfig) {
     QTest::keyClick(control, Qt::Key_Return);
     EXPECT_TRUE(Page()->Button(IDC_SAVE_CONFIG)->hasFocus()) << control->objectName().toStdString();
   }
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(PaneShows("connect success"));
   EXPECT_TRUE(dialogs.messages.empty());  // save config was not pressed
   EXPECT_EQ(window->Pane()->toPlainText(), "connect success\n");
 }

@@ -247,8 +247,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MainWindow, PaneKeepsItsNewestLinesOnly) {
   LogPane pane(nullptr, 50);
-  for (int i = 0; i < 120; ++i)
+  for (int i = 0; i < 60; ++i)
     pane.Append(SplitLogText("line " + std::to_string(i) + "\n"));
+  pane.Flush();
+  for (int i = 60; i < 120; ++i)
+    pane.Append(SplitLogText("line " + std::to_string(i) + "\n"));
+  // A burst shows once the event loop flushes it.
+  EXPECT_TRUE(pane.toPlainText().endsWith("line 59\n"));
+  QCoreApplication::processEvents();
   const QStringList lines = pane.toPlainText().split('\n');
   EXPECT_EQ(lines.size(), 50);
   EXPECT_EQ(lines.front(), "line 71");
