@@ -34,39 +34,6 @@ QString Caption(int id, LayoutLanguage layout) {
   return FromUtf8(FindText(AdapterPageTexts, id, layout));
 }
 
-QPushButton* MakeButton(QWidget* parent, int id, LayoutLanguage layout) {
-  auto* button = new QPushButton(Caption(id, layout), parent);
-  button->setObjectName(ControlName(id));
-  button->setAutoDefault(false);
-  return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, QWidget* buddy, int id, LayoutLanguage layout) {
-  auto* label = new QLabel(Caption(id, layout), parent);
-  label->setObjectName(LabelName(id));
-  label->setBuddy(buddy);
-  return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, int id) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(ControlName(id));
-  return edit;
-}
-
-QComboBox* MakeList(QWidget* parent, int id) {
-  auto* list = new QComboBox(parent);
-  list->setObjectName(ControlName(id));
-  return list;
-}
-
-QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
-                     LayoutLanguage layout) {
-  auto* group = new QGroupBox(FromUtf8(title.In(layout)), parent);
-  group->setObjectName(GroupName(key));
-  return group;
-}
-
 }  // namespace
 
 DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent), layout_(layout) {
@@ -81,12 +48,13 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
     protocolLayout->addWidget(radio);
   }
   protocolGroup_->button(0)->setChecked(true);
-  auto* save = MakeButton(this, IDC_SAVE, layout);
+  auto* save = MakeButton(this, IDC_SAVE, Caption(IDC_SAVE, layout));
 
   auto* interfaceBox = MakeGroup(this, kAdapterInterfaceGroup, AdapterInterfaceGroupTitle, layout);
   auto* interfaceLayout = new QGridLayout(interfaceBox);
   interfaceList_ = MakeList(interfaceBox, IDC_INTERFACE);
-  interfaceLayout->addWidget(MakeLabel(interfaceBox, interfaceList_, IDC_INTERFACE, layout), 0, 0);
+  interfaceLayout->addWidget(
+      MakeLabel(interfaceBox, interfaceList_, IDC_INTERFACE, Caption(IDC_INTERFACE, layout)), 0, 0);
   interfaceLayout->addWidget(interfaceList_, 0, 1);
   interfaceLayout->setColumnStretch(1, 1);
 
@@ -102,21 +70,29 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
   for (const std::string& type : types)
     encryption->addItem(QString::fromStdString(type));
   encryption->setCurrentIndex(-1);
-  wifiLayout->addWidget(MakeLabel(wifiBox, ssid, IDC_WIFI_SSID, layout), 0, 0);
+  wifiLayout->addWidget(MakeLabel(wifiBox, ssid, IDC_WIFI_SSID, Caption(IDC_WIFI_SSID, layout)), 0,
+                        0);
   wifiLayout->addWidget(ssid, 0, 1);
-  wifiLayout->addWidget(MakeLabel(wifiBox, password, IDC_WIFI_PASSWORD, layout), 1, 0);
+  wifiLayout->addWidget(
+      MakeLabel(wifiBox, password, IDC_WIFI_PASSWORD, Caption(IDC_WIFI_PASSWORD, layout)), 1, 0);
   wifiLayout->addWidget(password, 1, 1);
-  wifiLayout->addWidget(MakeLabel(wifiBox, encryption, IDC_WIFI_ENCRYPTION, layout), 2, 0);
+  wifiLayout->addWidget(
+      MakeLabel(wifiBox, encryption, IDC_WIFI_ENCRYPTION, Caption(IDC_WIFI_ENCRYPTION, layout)), 2,
+      0);
   wifiLayout->addWidget(encryption, 2, 1);
-  wifiLayout->addWidget(MakeButton(wifiBox, IDC_WIFI_CONNECT, layout), 3, 1, Qt::AlignLeft);
+  wifiLayout->addWidget(MakeButton(wifiBox, IDC_WIFI_CONNECT, Caption(IDC_WIFI_CONNECT, layout)), 3,
+                        1, Qt::AlignLeft);
   wifiLayout->setColumnStretch(1, 1);
 
   auto* packageLayout = new QGridLayout;
   auto* packagePath = MakeEdit(this, IDC_APP_FILE);
-  packageLayout->addWidget(MakeLabel(this, packagePath, IDC_APP_FILE, layout), 0, 0);
+  packageLayout->addWidget(
+      MakeLabel(this, packagePath, IDC_APP_FILE, Caption(IDC_APP_FILE, layout)), 0, 0);
   packageLayout->addWidget(packagePath, 0, 1, 1, 2);
-  packageLayout->addWidget(MakeButton(this, IDC_SELECT_APP_FILE, layout), 1, 1);
-  packageLayout->addWidget(MakeButton(this, IDC_UPDATE_APP_FILE, layout), 1, 2);
+  packageLayout->addWidget(
+      MakeButton(this, IDC_SELECT_APP_FILE, Caption(IDC_SELECT_APP_FILE, layout)), 1, 1);
+  packageLayout->addWidget(
+      MakeButton(this, IDC_UPDATE_APP_FILE, Caption(IDC_UPDATE_APP_FILE, layout)), 1, 2);
   packageLayout->setColumnStretch(1, 1);
   packageLayout->setColumnStretch(2, 1);
 

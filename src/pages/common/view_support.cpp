@@ -1,7 +1,12 @@
 #include "pages/common/view_support.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 QString ControlName(int id) {
@@ -21,4 +26,43 @@ void MakeDigitsOnly(QLineEdit* edit) {
 
 QString ApplicationName() {
   return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QLineEdit* MakeEdit(QWidget* parent, int id) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(ControlName(id));
+  return edit;
+}
+
+QComboBox* MakeList(QWidget* parent, int id) {
+  auto* list = new QComboBox(parent);
+  list->setObjectName(ControlName(id));
+  return list;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, int id, const QString& caption) {
+  auto* box = new QCheckBox(caption, parent);
+  box->setObjectName(ControlName(id));
+  return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, int id, const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(ControlName(id));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, QWidget* buddy, int id, const QString& caption) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(LabelName(id));
+  label->setBuddy(buddy);
+  return label;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
+                     LayoutLanguage layout) {
+  auto* group = new QGroupBox(FromUtf8(title.In(layout)), parent);
+  group->setObjectName(GroupName(key));
+  return group;
 }

@@ -8,6 +8,14 @@
 
 #include <string>
 
+#include "resources/page_texts.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
 // A control's objectName is its ID ("1014"); the label beside it is "1014.label".
 QString ControlName(int id);
 QString LabelName(int id);
@@ -35,3 +43,14 @@ QString ApplicationName();
 
 // An edit box that accepts only digits as typed (text set by the program is not filtered).
 void MakeDigitsOnly(QLineEdit* edit);
+
+// Controls as every page makes them: named by control ID, parented to parent.
+QLineEdit* MakeEdit(QWidget* parent, int id);
+QComboBox* MakeList(QWidget* parent, int id);
+QCheckBox* MakeCheckBox(QWidget* parent, int id, const QString& caption);
+// A push button that Enter never presses (it is no dialog's default button).
+QPushButton* MakeButton(QWidget* parent, int id, const QString& caption);
+// The label beside a control, named LabelName(id).
+QLabel* MakeLabel(QWidget* parent, QWidget* buddy, int id, const QString& caption);
+QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
+                     LayoutLanguage layout);

@@ -29,32 +29,6 @@ QString Caption(int id, LayoutLanguage layout) {
   return FromUtf8(FindText(DebugPageTexts, id, layout));
 }
 
-QPushButton* MakeButton(QWidget* parent, int id, LayoutLanguage layout) {
-  auto* button = new QPushButton(Caption(id, layout), parent);
-  button->setObjectName(ControlName(id));
-  button->setAutoDefault(false);
-  return button;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, int id, LayoutLanguage layout) {
-  auto* box = new QCheckBox(Caption(id, layout), parent);
-  box->setObjectName(ControlName(id));
-  return box;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, int id) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(ControlName(id));
-  return edit;
-}
-
-QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
-                     LayoutLanguage layout) {
-  auto* group = new QGroupBox(FromUtf8(title.In(layout)), parent);
-  group->setObjectName(GroupName(key));
-  return group;
-}
-
 // An editable combo box whose list is kept sorted, as the layout's lists are:
 // the items go in in alphabetical order, and nothing is selected.
 template <size_t N>
@@ -86,24 +60,28 @@ DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
 
   auto* logObjects = MakeGroup(this, kDebugLogObjectsGroup, DebugLogObjectsGroupTitle, layout_);
   auto* logObjectsLayout = new QHBoxLayout(logObjects);
-  logObjectsLayout->addWidget(MakeCheckBox(logObjects, IDC_LOG_CORE, layout_));
-  logObjectsLayout->addWidget(MakeCheckBox(logObjects, IDC_LOG_ADAPTER, layout_));
-  logObjectsLayout->addWidget(MakeCheckBox(logObjects, IDC_LOG_GUI, layout_));
+  logObjectsLayout->addWidget(
+      MakeCheckBox(logObjects, IDC_LOG_CORE, Caption(IDC_LOG_CORE, layout_)));
+  logObjectsLayout->addWidget(
+      MakeCheckBox(logObjects, IDC_LOG_ADAPTER, Caption(IDC_LOG_ADAPTER, layout_)));
+  logObjectsLayout->addWidget(MakeCheckBox(logObjects, IDC_LOG_GUI, Caption(IDC_LOG_GUI, layout_)));
   logObjectsLayout->addStretch(1);
-  logObjectsLayout->addWidget(MakeButton(logObjects, IDC_UPDATE_LOG_OBJECT, layout_));
+  logObjectsLayout->addWidget(
+      MakeButton(logObjects, IDC_UPDATE_LOG_OBJECT, Caption(IDC_UPDATE_LOG_OBJECT, layout_)));
 
   auto* logFilePath = MakeEdit(this, IDC_LOG_FILE_PATH);
   logFilePath->setReadOnly(true);
   logFilePath->setFrame(false);
   auto* logFileRow = new QHBoxLayout;
-  logFileRow->addWidget(MakeButton(this, IDC_SAVE_LOG_TO_FILE, layout_));
+  logFileRow->addWidget(
+      MakeButton(this, IDC_SAVE_LOG_TO_FILE, Caption(IDC_SAVE_LOG_TO_FILE, layout_)));
   logFileRow->addWidget(logFilePath, 1);
 
   auto* logTag = MakeGroup(this, kDebugLogTagGroup, DebugLogTagGroupTitle, layout_);
   auto* logTagLayout = new QHBoxLayout(logTag);
   logTagLayout->addWidget(MakeSortedCombo(logTag, IDC_LOG_TAG, LogTagItems), 1);
-  logTagLayout->addWidget(MakeButton(logTag, IDC_TAG_OPEN, layout_));
-  logTagLayout->addWidget(MakeButton(logTag, IDC_TAG_CLOSE, layout_));
+  logTagLayout->addWidget(MakeButton(logTag, IDC_TAG_OPEN, Caption(IDC_TAG_OPEN, layout_)));
+  logTagLayout->addWidget(MakeButton(logTag, IDC_TAG_CLOSE, Caption(IDC_TAG_CLOSE, layout_)));
 
   auto* calibration = MakeGroup(this, kDebugCalibrationGroup, DebugCalibrationGroupTitle, layout_);
   auto* calibrationLayout = new QGridLayout(calibration);
@@ -112,9 +90,12 @@ DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
   sensor->setEnabled(false);
   calibrationLayout->addWidget(sensor, 0, 0);
   calibrationLayout->addWidget(MakeEdit(calibration, IDC_CALIBRATION_VALUE), 0, 1);
-  calibrationLayout->addWidget(MakeButton(calibration, IDC_CALIBRATION_UPDATE, layout_), 0, 2);
-  calibrationLayout->addWidget(MakeButton(calibration, IDC_CALIBRATION_TOGGLE, layout_), 1, 0, 1, 3,
-                               Qt::AlignLeft);
+  calibrationLayout->addWidget(
+      MakeButton(calibration, IDC_CALIBRATION_UPDATE, Caption(IDC_CALIBRATION_UPDATE, layout_)), 0,
+      2);
+  calibrationLayout->addWidget(
+      MakeButton(calibration, IDC_CALIBRATION_TOGGLE, Caption(IDC_CALIBRATION_TOGGLE, layout_)), 1,
+      0, 1, 3, Qt::AlignLeft);
   calibrationLayout->setColumnStretch(1, 1);
 
   auto* page = new QVBoxLayout(this);

@@ -24,13 +24,6 @@ QString Caption(int id, LayoutLanguage layout) {
   return FromUtf8(FindText(LanguagePageTexts, id, layout));
 }
 
-QPushButton* MakeButton(QWidget* parent, int id, LayoutLanguage layout) {
-  auto* button = new QPushButton(Caption(id, layout), parent);
-  button->setObjectName(ControlName(id));
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 DlgLanguage::DlgLanguage(LayoutLanguage layout, QWidget* parent)
@@ -54,14 +47,16 @@ DlgLanguage::DlgLanguage(LayoutLanguage layout, QWidget* parent)
   auto* package = new QGridLayout;
   package->addWidget(packageLabel, 0, 0);
   package->addWidget(packagePath, 0, 1, 1, 2);
-  package->addWidget(MakeButton(this, IDC_SELECT_UI_FILE, layout_), 1, 1);
-  package->addWidget(MakeButton(this, IDC_UPDATE_UI_FILE, layout_), 1, 2);
+  package->addWidget(MakeButton(this, IDC_SELECT_UI_FILE, Caption(IDC_SELECT_UI_FILE, layout_)), 1,
+                     1);
+  package->addWidget(MakeButton(this, IDC_UPDATE_UI_FILE, Caption(IDC_UPDATE_UI_FILE, layout_)), 1,
+                     2);
   package->setColumnStretch(1, 1);
   package->setColumnStretch(2, 1);
 
   auto* page = new QVBoxLayout(this);
   page->addLayout(slotLayout);
-  page->addWidget(MakeButton(this, IDC_SAVE, layout_), 0, Qt::AlignLeft);
+  page->addWidget(MakeButton(this, IDC_SAVE, Caption(IDC_SAVE, layout_)), 0, Qt::AlignLeft);
   page->addSpacing(12);
   page->addLayout(package);
   page->addStretch(1);

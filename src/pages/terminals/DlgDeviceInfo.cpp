@@ -29,25 +29,6 @@ QString Caption(int id, LayoutLanguage layout) {
   return FromUtf8(FindText(TerminalsPageTexts, id, layout));
 }
 
-QLineEdit* MakeEdit(QWidget* parent, int id) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(ControlName(id));
-  return edit;
-}
-
-QLabel* MakeLabel(QWidget* parent, QWidget* buddy, int id, LayoutLanguage layout) {
-  auto* label = new QLabel(Caption(id, layout), parent);
-  label->setObjectName(LabelName(id));
-  label->setBuddy(buddy);
-  return label;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, int id, LayoutLanguage layout) {
-  auto* box = new QCheckBox(Caption(id, layout), parent);
-  box->setObjectName(ControlName(id));
-  return box;
-}
-
 // Select all and unselect all act on the list when clicked; they never stay
 // checked and do not exclude each other.
 QRadioButton* MakeActionRadio(QWidget* parent, int id, LayoutLanguage layout) {
@@ -107,13 +88,16 @@ DlgDeviceInfo::DlgDeviceInfo(LayoutLanguage layout, QWidget* parent)
   save->setAutoDefault(false);
 
   auto* server = new QGridLayout;
-  server->addWidget(MakeLabel(this, serverIp_, IDC_SERVER_IP, layout), 0, 0);
+  server->addWidget(MakeLabel(this, serverIp_, IDC_SERVER_IP, Caption(IDC_SERVER_IP, layout)), 0,
+                    0);
   server->addWidget(serverIp_, 0, 1);
-  server->addWidget(MakeLabel(this, serverPort_, IDC_SERVER_PORT, layout), 1, 0);
+  server->addWidget(MakeLabel(this, serverPort_, IDC_SERVER_PORT, Caption(IDC_SERVER_PORT, layout)),
+                    1, 0);
   server->addWidget(serverPort_, 1, 1);
   server->addWidget(save, 2, 1, Qt::AlignLeft);
-  server->addWidget(MakeCheckBox(this, IDC_REBOOT_AFTER_SAVE, layout), 3, 1);
-  server->addWidget(MakeCheckBox(this, IDC_AUTO_COPY_SN, layout), 4, 1);
+  server->addWidget(
+      MakeCheckBox(this, IDC_REBOOT_AFTER_SAVE, Caption(IDC_REBOOT_AFTER_SAVE, layout)), 3, 1);
+  server->addWidget(MakeCheckBox(this, IDC_AUTO_COPY_SN, Caption(IDC_AUTO_COPY_SN, layout)), 4, 1);
   server->setColumnStretch(1, 1);
 
   auto* page = new QVBoxLayout(this);
