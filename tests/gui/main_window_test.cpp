@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdio>
@@ -259,6 +260,28 @@ TEST(MainWindow, PaneKeepsItsNewestLinesOnly) {
   EXPECT_EQ(lines.size(), 50);
   EXPECT_EQ(lines.front(), "line 71");
   EXPECT_EQ(lines[lines.size() - 2], "line 119");
+}
+
+TEST(MainWindow, PaneFollowsTheEndUnlessTheUserScrolledUp) {
+  LogPane pane;
+  pane.resize(400, 200);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  auto burst = [&](int first) {
+    for (int i = first; i < first + 200; ++i)
+      pane.Append(SplitLogText("line " + std::to_string(i) + "\n"));
+    QCoreApplication::processEvents();
+  };
+  QScrollBar* bar = pane.verticalScrollBar();
+  burst(0);
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  burst(200);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  bar->setValue(10);  // the user reads something further up
+  burst(400);
+  EXPECT_EQ(bar->value(), 10);
+  EXPECT_LT(bar->value(), bar->maximum());
 }
 
 TEST(MainWindow, ClearLogEmptiesThePaneButNotTheLogFile) {
