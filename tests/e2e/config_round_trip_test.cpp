@@ -7,7 +7,9 @@
 #include <string>
 
 #include "common/run_program.h"
+#include "common/sim_factory.h"
 #include "common/sim_process.h"
+#include "common/wire_text.h"
 
 namespace {
 
@@ -69,48 +71,12 @@ std::string FactoryDefaults(const std::string& last) {
 
 // What set-config sends for that form with the server address and the volume changed.
 std::string EditedRequest(const std::string& last) {
-  return "{\n"
-         "\t\"type\":\t\"set_config_req\",\n"
-         "\t\"version\":\t\"1.0\",\n"
-         "\t\"seq\":\t0,\n"
-         "\t\"data\":\t{\n"
-         "\t\t\"config\":\t{\n"
-         "\t\t\t\"server_port\":\t8080,\n"
-         "\t\t\t\"server_ip\":\t\"10.1.2.3\",\n"
-         "\t\t\t\"3rd_record_url\":\t\"\",\n"
-         "\t\t\t\"autogetip\":\t1,\n"
-         "\t\t\t\"dev_name\":\t\"OV Terminal 127.0.0." +
-         last +
-         "\",\n"
-         "\t\t\t\"fire_alarm\":\t0,\n"
-         "\t\t\t\"prevent_demolition\":\t0,\n"
-         "\t\t\t\"low_power\":\t1,\n"
-         "\t\t\t\"pass_image_switch\":\t1,\n"
-         "\t\t\t\"pass_record_switch\":\t1,\n"
-         "\t\t\t\"recognition_switch\":\t1,\n"
-         "\t\t\t\"ic_pass_record\":\t1,\n"
-         "\t\t\t\"register_code_switch\":\t0,\n"
-         "\t\t\t\"mask_flag\":\t0,\n"
-         "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-         "\t\t\t\"device_music_size\":\t55,\n"
-         "\t\t\t\"name_display_keep_time\":\t3000,\n"
-         "\t\t\t\"ic_read_type\":\t0,\n"
-         "\t\t\t\"low_power_trigger_time\":\t30,\n"
-         "\t\t\t\"open_door_type\":\t0,\n"
-         "\t\t\t\"camera_detect_type\":\t0,\n"
-         "\t\t\t\"live_type\":\t0,\n"
-         "\t\t\t\"stranger_switch\":\t1,\n"
-         "\t\t\t\"upload_image_type\":\t2\n"
-         "\t\t}\n"
-         "\t}\n"
-         "}" +
+  return ovtest::SetConfigWire(0, ovtest::FactoryConfigMembers(last, "10.1.2.3", 55)) +
          std::string(1, '\0');
 }
 
 std::string ReadConfigRequest() {
-  return "{\n\t\"type\":\t\"set_config_req\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t0,\n\t\"cmd\":"
-         "\t\"readconfig\"\n}" +
-         std::string(1, '\0');
+  return ovtest::CommandWire("readconfig", 0) + std::string(1, '\0');
 }
 
 void RoundTrip(const SimProcess& sim, int terminal, const std::string& record,

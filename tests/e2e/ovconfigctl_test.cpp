@@ -9,6 +9,7 @@
 #include "common/loopback.h"
 #include "common/run_program.h"
 #include "common/sim_process.h"
+#include "common/wire_text.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ std::string Nul() {
 
 // The request the configuration page's buttons send, as the terminal receives it.
 std::string CommandRequest(const std::string& command) {
-  return "{\n\t\"type\":\t\"set_config_req\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t0,\n\t\"cmd\":"
-         "\t\"" +
-         command + "\"\n}" + Nul();
+  return ovtest::CommandWire(command, 0) + Nul();
 }
 
 // How a rewritten set_config_rsp reads on the pane: one member per line.

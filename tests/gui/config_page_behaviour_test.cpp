@@ -13,8 +13,10 @@
 
 #include "app/COVConfigToolDlg.h"
 #include "app/log_pane.h"
+#include "common/sim_factory.h"
 #include "common/sim_process.h"
 #include "common/wait.h"
+#include "common/wire_text.h"
 #include "fake_dialogs.h"
 #include "pages/common/view_support.h"
 #include "pages/config/DlgNormal.h"
@@ -94,31 +96,9 @@ TEST_F(ConfigPageAtWork, UpdateConfigThenSaveConfigSendsTheEditedForm) {
   ASSERT_TRUE(PaneShows("\"msg\":\t\"success\""));
   EXPECT_TRUE(dialogs.messages.empty());
 
-  const std::string readConfig =
-      "{\n\t\"type\":\t\"set_config_req\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t0,\n\t\"cmd\":"
-      "\t\"readconfig\"\n}" +
-      Nul();
+  const std::string readConfig = ovtest::CommandWire("readconfig", 0) + Nul();
   const std::string saved =
-      "{\n\t\"type\":\t\"set_config_req\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t0,\n\t\"data\":"
-      "\t{\n"
-      "\t\t\"config\":\t{\n"
-      "\t\t\t\"server_port\":\t8080,\n\t\t\t\"server_ip\":\t\"10.1.2.3\",\n\t\t\t\"3rd_record_"
-      "url\":\t\"\",\n"
-      "\t\t\t\"autogetip\":\t1,\n\t\t\t\"dev_name\":\t\"OV Terminal "
-      "127.0.0.1\",\n\t\t\t\"fire_alarm\":\t0,\n"
-      "\t\t\t\"prevent_demolition\":\t0,\n\t\t\t\"low_power\":\t1,\n\t\t\t\"pass_image_switch\":"
-      "\t1,\n"
-      "\t\t\t\"pass_record_switch\":\t1,\n\t\t\t\"recognition_switch\":\t1,\n\t\t\t\"ic_pass_"
-      "record\":\t1,\n"
-      "\t\t\t\"register_code_switch\":\t0,\n\t\t\t\"mask_flag\":\t0,\n\t\t\t\"set_config_by_qr_"
-      "switch\":\t0,\n"
-      "\t\t\t\"device_music_size\":\t55,\n\t\t\t\"name_display_keep_time\":\t3000,\n\t\t\t\"ic_"
-      "read_type\":\t0,\n"
-      "\t\t\t\"low_power_trigger_time\":\t30,\n\t\t\t\"open_door_type\":\t0,\n\t\t\t\"camera_"
-      "detect_type\":\t0,\n"
-      "\t\t\t\"live_type\":\t0,\n\t\t\t\"stranger_switch\":\t1,\n\t\t\t\"upload_image_type\":\t2\n"
-      "\t\t}\n\t}\n}" +
-      Nul();
+      ovtest::SetConfigWire(0, ovtest::FactoryConfigMembers("1", "10.1.2.3", 55)) + Nul();
   EXPECT_EQ(ovtest::ReadFileBytes(record), readConfig + saved);
 }
 
@@ -187,10 +167,7 @@ TEST_F(ConfigPageAtWork, CommandButtonsSendTheirCommands) {
   Click(IDC_GET_MAC);
   Click(IDC_GET_UUID);
   ASSERT_TRUE(PaneShows("\"uuid\""));
-  auto command = [](const char* cmd, int seq) {
-    return "{\n\t\"type\":\t\"set_config_req\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t" +
-           std::to_string(seq) + ",\n\t\"cmd\":\t\"" + cmd + "\"\n}" + Nul();
-  };
+  auto command = [](const char* cmd, int seq) { return ovtest::CommandWire(cmd, seq) + Nul(); };
   EXPECT_EQ(ovtest::ReadFileBytes(record),
             command("readmac", 0) + command("readmac", 1) + command("readuuid", 0));
 }

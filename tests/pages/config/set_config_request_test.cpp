@@ -6,8 +6,27 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/wire_text.h"
 
 namespace {
+
+using ovtest::SetConfigWire;
+using ovtest::With;
+
+// What every form below with the automatic address and the name "Door 1"
+// sends before its own members.
+const std::vector<std::string> kAutoIpDoor1 = {
+    "\"server_port\":\t8080",          "\"server_ip\":\t\"192.168.1.100\"",
+    "\"3rd_record_url\":\t\"\"",       "\"autogetip\":\t1",
+    "\"dev_name\":\t\"Door 1\"",       "\"fire_alarm\":\t0",
+    "\"prevent_demolition\":\t0",      "\"low_power\":\t0",
+    "\"pass_image_switch\":\t1",       "\"pass_record_switch\":\t0",
+    "\"recognition_switch\":\t0",      "\"ic_pass_record\":\t0",
+    "\"register_code_switch\":\t0",    "\"mask_flag\":\t0",
+    "\"set_config_by_qr_switch\":\t0",
+};
 
 // The page as it starts, with a server, a port and a name filled in.
 ConfigForm BaseForm() {
@@ -35,7 +54,7 @@ struct RequestCase {
   const char* label;
   ConfigForm (*form)();
   bool simpleMode;
-  const char* expected;
+  std::string expected;
 };
 
 const RequestCase kRequestCases[] = {
@@ -48,58 +67,28 @@ const RequestCase kRequestCases[] = {
        form.netmask = u"255.0.0.0";
        return form;
      },
-     false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     false, SetConfigWire(0, kAutoIpDoor1)},
 
     {"fresh start: both address boxes off, empty ip still sent", BaseForm, false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t0,\n"
-     "\t\t\t\"ip\":\t\"\",\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0,
+                   {
+                       "\"server_port\":\t8080",
+                       "\"server_ip\":\t\"192.168.1.100\"",
+                       "\"3rd_record_url\":\t\"\"",
+                       "\"autogetip\":\t0",
+                       "\"ip\":\t\"\"",
+                       "\"dev_name\":\t\"Door 1\"",
+                       "\"fire_alarm\":\t0",
+                       "\"prevent_demolition\":\t0",
+                       "\"low_power\":\t0",
+                       "\"pass_image_switch\":\t1",
+                       "\"pass_record_switch\":\t0",
+                       "\"recognition_switch\":\t0",
+                       "\"ic_pass_record\":\t0",
+                       "\"register_code_switch\":\t0",
+                       "\"mask_flag\":\t0",
+                       "\"set_config_by_qr_switch\":\t0",
+                   })},
 
     {"fresh start: unvalidated network texts go out as typed",
      [] {
@@ -111,21 +100,15 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      true,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"\xC3\xC5\xBD\xFB\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"http://10.0.0.5/rec\",\n"
-     "\t\t\t\"autogetip\":\t0,\n"
-     "\t\t\t\"ip\":\t\"abc\",\n"
-     "\t\t\t\"gateway\":\t\"gw\"\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0,
+                   {
+                       "\"server_port\":\t8080",
+                       "\"server_ip\":\t\"\xC3\xC5\xBD\xFB\"",
+                       "\"3rd_record_url\":\t\"http://10.0.0.5/rec\"",
+                       "\"autogetip\":\t0",
+                       "\"ip\":\t\"abc\"",
+                       "\"gateway\":\t\"gw\"",
+                   })},
 
     {"static address: all five network members in order",
      [] {
@@ -139,24 +122,18 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      true,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t0,\n"
-     "\t\t\t\"ip\":\t\"192.168.1.20\",\n"
-     "\t\t\t\"netmask\":\t\"255.255.255.0\",\n"
-     "\t\t\t\"gateway\":\t\"192.168.1.1\",\n"
-     "\t\t\t\"dns1\":\t\"8.8.8.8\",\n"
-     "\t\t\t\"dns2\":\t\"8.8.4.4\"\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0,
+                   {
+                       "\"server_port\":\t8080",
+                       "\"server_ip\":\t\"192.168.1.100\"",
+                       "\"3rd_record_url\":\t\"\"",
+                       "\"autogetip\":\t0",
+                       "\"ip\":\t\"192.168.1.20\"",
+                       "\"netmask\":\t\"255.255.255.0\"",
+                       "\"gateway\":\t\"192.168.1.1\"",
+                       "\"dns1\":\t\"8.8.8.8\"",
+                       "\"dns2\":\t\"8.8.4.4\"",
+                   })},
 
     {"simple mode: nothing after the network members",
      [] {
@@ -174,21 +151,15 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      true,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t0,\n"
-     "\t\t\t\"ip\":\t\"192.168.1.20\",\n"
-     "\t\t\t\"dns2\":\t\"8.8.4.4\"\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0,
+                   {
+                       "\"server_port\":\t8080",
+                       "\"server_ip\":\t\"192.168.1.100\"",
+                       "\"3rd_record_url\":\t\"\"",
+                       "\"autogetip\":\t0",
+                       "\"ip\":\t\"192.168.1.20\"",
+                       "\"dns2\":\t\"8.8.4.4\"",
+                   })},
 
     {"every box on: dev_reset 1, picture switch 0, mask_flag 2",
      [] {
@@ -209,31 +180,25 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"\xE5\x89\x8D\xE9\x97\xA8\",\n"
-     "\t\t\t\"dev_reset\":\t1,\n"
-     "\t\t\t\"fire_alarm\":\t1,\n"
-     "\t\t\t\"prevent_demolition\":\t1,\n"
-     "\t\t\t\"low_power\":\t1,\n"
-     "\t\t\t\"pass_image_switch\":\t0,\n"
-     "\t\t\t\"pass_record_switch\":\t1,\n"
-     "\t\t\t\"recognition_switch\":\t1,\n"
-     "\t\t\t\"ic_pass_record\":\t1,\n"
-     "\t\t\t\"register_code_switch\":\t1,\n"
-     "\t\t\t\"mask_flag\":\t2,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t1\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0,
+                   {
+                       "\"server_port\":\t8080",
+                       "\"server_ip\":\t\"192.168.1.100\"",
+                       "\"3rd_record_url\":\t\"\"",
+                       "\"autogetip\":\t1",
+                       "\"dev_name\":\t\"\xE5\x89\x8D\xE9\x97\xA8\"",
+                       "\"dev_reset\":\t1",
+                       "\"fire_alarm\":\t1",
+                       "\"prevent_demolition\":\t1",
+                       "\"low_power\":\t1",
+                       "\"pass_image_switch\":\t0",
+                       "\"pass_record_switch\":\t1",
+                       "\"recognition_switch\":\t1",
+                       "\"ic_pass_record\":\t1",
+                       "\"register_code_switch\":\t1",
+                       "\"mask_flag\":\t2",
+                       "\"set_config_by_qr_switch\":\t1",
+                   })},
 
     {"mask box alone",
      [] {
@@ -243,30 +208,24 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t2,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0,
+                   {
+                       "\"server_port\":\t8080",
+                       "\"server_ip\":\t\"192.168.1.100\"",
+                       "\"3rd_record_url\":\t\"\"",
+                       "\"autogetip\":\t1",
+                       "\"dev_name\":\t\"Door 1\"",
+                       "\"fire_alarm\":\t0",
+                       "\"prevent_demolition\":\t0",
+                       "\"low_power\":\t0",
+                       "\"pass_image_switch\":\t1",
+                       "\"pass_record_switch\":\t0",
+                       "\"recognition_switch\":\t0",
+                       "\"ic_pass_record\":\t0",
+                       "\"register_code_switch\":\t0",
+                       "\"mask_flag\":\t2",
+                       "\"set_config_by_qr_switch\":\t0",
+                   })},
 
     {"temperature 0 passes and is not sent",
      [] {
@@ -275,31 +234,7 @@ const RequestCase kRequestCases[] = {
        form.tempWarningValue = u"0";
        return form;
      },
-     false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     false, SetConfigWire(0, kAutoIpDoor1)},
 
     {"temperature 36.5 is sent as a real",
      [] {
@@ -309,31 +244,10 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-     "\t\t\t\"temp_warning_value\":\t36.5\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0, With(kAutoIpDoor1,
+                           {
+                               "\"temp_warning_value\":\t36.5",
+                           }))},
 
     {"live detection index 1: camera_detect_type 1 only",
      [] {
@@ -343,31 +257,10 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-     "\t\t\t\"camera_detect_type\":\t1\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0, With(kAutoIpDoor1,
+                           {
+                               "\"camera_detect_type\":\t1",
+                           }))},
 
     {"live detection index 3: camera_detect_type 0, then live_type 1",
      [] {
@@ -377,32 +270,11 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-     "\t\t\t\"camera_detect_type\":\t0,\n"
-     "\t\t\t\"live_type\":\t1\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0, With(kAutoIpDoor1,
+                           {
+                               "\"camera_detect_type\":\t0",
+                               "\"live_type\":\t1",
+                           }))},
 
     {"live detection debug index 6: live_type 4, stranger index 1, record image index 3",
      [] {
@@ -415,34 +287,13 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-     "\t\t\t\"camera_detect_type\":\t0,\n"
-     "\t\t\t\"live_type\":\t4,\n"
-     "\t\t\t\"stranger_switch\":\t0,\n"
-     "\t\t\t\"upload_image_type\":\t3\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0, With(kAutoIpDoor1,
+                           {
+                               "\"camera_detect_type\":\t0",
+                               "\"live_type\":\t4",
+                               "\"stranger_switch\":\t0",
+                               "\"upload_image_type\":\t3",
+                           }))},
 
     {"time zone item \"-3\" at index 12",
      [] {
@@ -452,31 +303,10 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-     "\t\t\t\"timezone\":\t-3\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0, With(kAutoIpDoor1,
+                           {
+                               "\"timezone\":\t-3",
+                           }))},
 
     {"time zone item \"8\" at index 0",
      [] {
@@ -486,31 +316,10 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-     "\t\t\t\"timezone\":\t8\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0, With(kAutoIpDoor1,
+                           {
+                               "\"timezone\":\t8",
+                           }))},
 
     {"open door type typed \"12\"",
      [] {
@@ -520,31 +329,10 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-     "\t\t\t\"open_door_type\":\t12\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0, With(kAutoIpDoor1,
+                           {
+                               "\"open_door_type\":\t12",
+                           }))},
 
     {"open door type picked item 4",
      [] {
@@ -555,31 +343,10 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"\",\n"
-     "\t\t\t\"autogetip\":\t1,\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t0,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t0,\n"
-     "\t\t\t\"recognition_switch\":\t0,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-     "\t\t\t\"open_door_type\":\t12\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0, With(kAutoIpDoor1,
+                           {
+                               "\"open_door_type\":\t12",
+                           }))},
 
     {"every parameter set: the full order",
      [] {
@@ -609,47 +376,41 @@ const RequestCase kRequestCases[] = {
        return form;
      },
      false,
-     "{\n"
-     "\t\"type\":\t\"set_config_req\",\n"
-     "\t\"version\":\t\"1.0\",\n"
-     "\t\"seq\":\t0,\n"
-     "\t\"data\":\t{\n"
-     "\t\t\"config\":\t{\n"
-     "\t\t\t\"server_port\":\t8080,\n"
-     "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-     "\t\t\t\"3rd_record_url\":\t\"http://10.0.0.5/rec\",\n"
-     "\t\t\t\"autogetip\":\t0,\n"
-     "\t\t\t\"ip\":\t\"192.168.1.20\",\n"
-     "\t\t\t\"netmask\":\t\"255.255.255.0\",\n"
-     "\t\t\t\"gateway\":\t\"192.168.1.1\",\n"
-     "\t\t\t\"dns1\":\t\"8.8.8.8\",\n"
-     "\t\t\t\"dns2\":\t\"8.8.4.4\",\n"
-     "\t\t\t\"dev_name\":\t\"Door 1\",\n"
-     "\t\t\t\"dev_reset\":\t1,\n"
-     "\t\t\t\"fire_alarm\":\t0,\n"
-     "\t\t\t\"prevent_demolition\":\t0,\n"
-     "\t\t\t\"low_power\":\t1,\n"
-     "\t\t\t\"pass_image_switch\":\t1,\n"
-     "\t\t\t\"pass_record_switch\":\t1,\n"
-     "\t\t\t\"recognition_switch\":\t1,\n"
-     "\t\t\t\"ic_pass_record\":\t0,\n"
-     "\t\t\t\"register_code_switch\":\t0,\n"
-     "\t\t\t\"mask_flag\":\t0,\n"
-     "\t\t\t\"set_config_by_qr_switch\":\t0,\n"
-     "\t\t\t\"device_music_size\":\t80,\n"
-     "\t\t\t\"name_display_keep_time\":\t1500,\n"
-     "\t\t\t\"ic_read_type\":\t2,\n"
-     "\t\t\t\"low_power_trigger_time\":\t30,\n"
-     "\t\t\t\"open_door_type\":\t7,\n"
-     "\t\t\t\"temp_warning_value\":\t37.3,\n"
-     "\t\t\t\"camera_detect_type\":\t0,\n"
-     "\t\t\t\"live_type\":\t0,\n"
-     "\t\t\t\"stranger_switch\":\t1,\n"
-     "\t\t\t\"timezone\":\t0,\n"
-     "\t\t\t\"upload_image_type\":\t1\n"
-     "\t\t}\n"
-     "\t}\n"
-     "}"},
+     SetConfigWire(0,
+                   {
+                       "\"server_port\":\t8080",
+                       "\"server_ip\":\t\"192.168.1.100\"",
+                       "\"3rd_record_url\":\t\"http://10.0.0.5/rec\"",
+                       "\"autogetip\":\t0",
+                       "\"ip\":\t\"192.168.1.20\"",
+                       "\"netmask\":\t\"255.255.255.0\"",
+                       "\"gateway\":\t\"192.168.1.1\"",
+                       "\"dns1\":\t\"8.8.8.8\"",
+                       "\"dns2\":\t\"8.8.4.4\"",
+                       "\"dev_name\":\t\"Door 1\"",
+                       "\"dev_reset\":\t1",
+                       "\"fire_alarm\":\t0",
+                       "\"prevent_demolition\":\t0",
+                       "\"low_power\":\t1",
+                       "\"pass_image_switch\":\t1",
+                       "\"pass_record_switch\":\t1",
+                       "\"recognition_switch\":\t1",
+                       "\"ic_pass_record\":\t0",
+                       "\"register_code_switch\":\t0",
+                       "\"mask_flag\":\t0",
+                       "\"set_config_by_qr_switch\":\t0",
+                       "\"device_music_size\":\t80",
+                       "\"name_display_keep_time\":\t1500",
+                       "\"ic_read_type\":\t2",
+                       "\"low_power_trigger_time\":\t30",
+                       "\"open_door_type\":\t7",
+                       "\"temp_warning_value\":\t37.3",
+                       "\"camera_detect_type\":\t0",
+                       "\"live_type\":\t0",
+                       "\"stranger_switch\":\t1",
+                       "\"timezone\":\t0",
+                       "\"upload_image_type\":\t1",
+                   })},
 };
 
 TEST(BuildSetConfigRequestTest, PrintsTheExactWireText) {
@@ -673,36 +434,20 @@ TEST(BuildSetConfigRequestTest, RefusedPressTakesNoSequenceNumber) {
   EXPECT_EQ(counter.Peek(), 1);
   const std::optional<std::string> second = Press(good, true, counter);
 
-  EXPECT_EQ(first,
-            "{\n"
-            "\t\"type\":\t\"set_config_req\",\n"
-            "\t\"version\":\t\"1.0\",\n"
-            "\t\"seq\":\t0,\n"
-            "\t\"data\":\t{\n"
-            "\t\t\"config\":\t{\n"
-            "\t\t\t\"server_port\":\t8080,\n"
-            "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-            "\t\t\t\"3rd_record_url\":\t\"\",\n"
-            "\t\t\t\"autogetip\":\t0,\n"
-            "\t\t\t\"ip\":\t\"\"\n"
-            "\t\t}\n"
-            "\t}\n"
-            "}");
-  EXPECT_EQ(second,
-            "{\n"
-            "\t\"type\":\t\"set_config_req\",\n"
-            "\t\"version\":\t\"1.0\",\n"
-            "\t\"seq\":\t1,\n"
-            "\t\"data\":\t{\n"
-            "\t\t\"config\":\t{\n"
-            "\t\t\t\"server_port\":\t8080,\n"
-            "\t\t\t\"server_ip\":\t\"192.168.1.100\",\n"
-            "\t\t\t\"3rd_record_url\":\t\"\",\n"
-            "\t\t\t\"autogetip\":\t0,\n"
-            "\t\t\t\"ip\":\t\"\"\n"
-            "\t\t}\n"
-            "\t}\n"
-            "}");
+  EXPECT_EQ(first, SetConfigWire(0, {
+                                        "\"server_port\":\t8080",
+                                        "\"server_ip\":\t\"192.168.1.100\"",
+                                        "\"3rd_record_url\":\t\"\"",
+                                        "\"autogetip\":\t0",
+                                        "\"ip\":\t\"\"",
+                                    }));
+  EXPECT_EQ(second, SetConfigWire(1, {
+                                         "\"server_port\":\t8080",
+                                         "\"server_ip\":\t\"192.168.1.100\"",
+                                         "\"3rd_record_url\":\t\"\"",
+                                         "\"autogetip\":\t0",
+                                         "\"ip\":\t\"\"",
+                                     }));
 }
 
 // cJSON allocations succeed up to a budget and fail after it, to drive the

@@ -5,12 +5,12 @@
 #include "app/device_session.h"
 #include "common/loopback.h"
 #include "common/pane_recorder.h"
+#include "common/wire_text.h"
 
 namespace {
 
 std::string CommandText(const std::string& command, int seq) {
-  return "{\n\t\"type\":\t\"set_config_req\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t" +
-         std::to_string(seq) + ",\n\t\"cmd\":\t\"" + command + "\"\n}" + std::string(1, '\0');
+  return ovtest::CommandWire(command, seq) + std::string(1, '\0');
 }
 
 class TerminalCommandsTest : public testing::Test {

@@ -1,0 +1,35 @@
+// Expected wire texts, laid out the way cJSON_Print lays out the tool's
+// requests (one member per line, tabs, nested objects indented one more tab),
+// so a test lists only the members that make its case.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ovtest {
+
+// A "set_config_req" with "data"."config" holding members, each written as
+// its printed line without indentation or comma, e.g. "\"server_port\":\t8080".
+inline std::string SetConfigWire(int seq, const std::vector<std::string>& members) {
+  std::string text = "{\n\t\"type\":\t\"set_config_req\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t" +
+                     std::to_string(seq) + ",\n\t\"data\":\t{\n\t\t\"config\":\t{\n";
+  for (size_t i = 0; i < members.size(); ++i) {
+    text += "\t\t\t" + members[i] + (i + 1 < members.size() ? ",\n" : "\n");
+  }
+  return text + "\t\t}\n\t}\n}";
+}
+
+// A "set_config_req" with a top-level "cmd".
+inline std::string CommandWire(const std::string& command, int seq) {
+  return "{\n\t\"type\":\t\"set_config_req\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t" +
+         std::to_string(seq) + ",\n\t\"cmd\":\t\"" + command + "\"\n}";
+}
+
+// base followed by more.
+inline std::vector<std::string> With(std::vector<std::string> base,
+                                     const std::vector<std::string>& more) {
+  base.insert(base.end(), more.begin(), more.end());
+  return base;
+}
+
+}  // namespace ovtest
