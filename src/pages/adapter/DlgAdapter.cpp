@@ -39,15 +39,8 @@ QString Caption(int id, LayoutLanguage layout) {
 DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent), layout_(layout) {
   auto* protocolBox = MakeGroup(this, kAdapterProtocolGroup, AdapterProtocolGroupTitle, layout);
   auto* protocolLayout = new QVBoxLayout(protocolBox);
-  protocolGroup_ = new QButtonGroup(this);
-  for (int index = 0; index < static_cast<int>(std::size(kProtocolRadios)); ++index) {
-    const int id = kProtocolRadios[index];
-    auto* radio = new QRadioButton(Caption(id, layout), protocolBox);
-    radio->setObjectName(ControlName(id));
-    protocolGroup_->addButton(radio, index);
-    protocolLayout->addWidget(radio);
-  }
-  protocolGroup_->button(0)->setChecked(true);
+  protocolGroup_ = MakeRadioGroup(protocolBox, protocolLayout, kProtocolRadios,
+                                  [layout](int id) { return Caption(id, layout); });
   auto* save = MakeButton(this, IDC_SAVE, Caption(IDC_SAVE, layout));
 
   auto* interfaceBox = MakeGroup(this, kAdapterInterfaceGroup, AdapterInterfaceGroupTitle, layout);

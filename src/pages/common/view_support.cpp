@@ -1,5 +1,7 @@
 #include "pages/common/view_support.h"
 
+#include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -7,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 
 QString ControlName(int id) {
@@ -64,5 +67,19 @@ QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
                      LayoutLanguage layout) {
   auto* group = new QGroupBox(FromUtf8(title.In(layout)), parent);
   group->setObjectName(GroupName(key));
+  return group;
+}
+
+QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<const int> ids,
+                             const std::function<QString(int id)>& caption) {
+  auto* group = new QButtonGroup(parent);
+  for (size_t index = 0; index < ids.size(); ++index) {
+    auto* radio = new QRadioButton(caption(ids[index]), parent);
+    radio->setObjectName(ControlName(ids[index]));
+    group->addButton(radio, static_cast<int>(index));
+    layout->addWidget(radio);
+  }
+  if (!ids.empty())
+    group->button(0)->setChecked(true);
   return group;
 }

@@ -6,10 +6,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <span>
 #include <string>
 
 #include "resources/page_texts.h"
 
+class QBoxLayout;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -54,3 +58,7 @@ QPushButton* MakeButton(QWidget* parent, int id, const QString& caption);
 QLabel* MakeLabel(QWidget* parent, QWidget* buddy, int id, const QString& caption);
 QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
                      LayoutLanguage layout);
+// Radio buttons for ids, added to layout in order, in one group whose button
+// ids are their positions; the first is checked.
+QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<const int> ids,
+                             const std::function<QString(int id)>& caption);

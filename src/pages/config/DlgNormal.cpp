@@ -126,36 +126,30 @@ LayoutLanguage DlgNormal::Layout() const {
 }
 
 void DlgNormal::CreateControls() {
-  auto makeLabel = [this](int id) {
-    auto* label = new QLabel(FromUtf8(FindText(FieldLabels, id, layout_)), this);
-    label->setObjectName(LabelName(id));
-    labels_[id] = label;
-    return label;
+  auto label = [this](int id, QWidget* buddy) {
+    labels_[id] = MakeLabel(this, buddy, id, FromUtf8(FindText(FieldLabels, id, layout_)));
   };
 
   for (const TextField& field : kTextFields) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(ControlName(field.id));
+    QLineEdit* edit = MakeEdit(this, field.id);
     if (field.digitsOnly)
       MakeDigitsOnly(edit);
     if (field.maxChars > 0)
       edit->setMaxLength(field.maxChars);
-    makeLabel(field.id)->setBuddy(edit);
+    label(field.id, edit);
     edits_[field.id] = edit;
   }
 
   for (const CheckField& field : kCheckFields) {
-    auto* checkBox = new QCheckBox(FromUtf8(FindText(ControlCaptions, field.id, layout_)), this);
-    checkBox->setObjectName(ControlName(field.id));
-    checkBoxes_[field.id] = checkBox;
+    checkBoxes_[field.id] =
+        MakeCheckBox(this, field.id, FromUtf8(FindText(ControlCaptions, field.id, layout_)));
   }
 
   for (const ListField& field : kListFields) {
-    auto* list = new QComboBox(this);
-    list->setObjectName(ControlName(field.id));
+    QComboBox* list = MakeList(this, field.id);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMinimumContentsLength(kListVisibleChars);
-    makeLabel(field.id)->setBuddy(list);
+    label(field.id, list);
     lists_[field.id] = list;
   }
 
@@ -174,10 +168,7 @@ void DlgNormal::CreateControls() {
   timezone->setCurrentIndex(kNoSelection);
 
   for (int id : kButtonIds) {
-    auto* button = new QPushButton(FromUtf8(FindText(ControlCaptions, id, layout_)), this);
-    button->setObjectName(ControlName(id));
-    button->setAutoDefault(false);
-    button->setDefault(false);
+    QPushButton* button = MakeButton(this, id, FromUtf8(FindText(ControlCaptions, id, layout_)));
     connect(button, &QPushButton::clicked, this, [this, id] { emit ButtonClicked(id); });
     buttons_[id] = button;
   }

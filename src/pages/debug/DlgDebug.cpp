@@ -51,9 +51,7 @@ QComboBox* MakeSortedCombo(QWidget* parent, int id, const char* const (&items)[N
 DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
     : QWidget(parent), layout_(DebugPageLayout(layout)) {
   auto* console = MakeEdit(this, IDC_CONSOLE);
-  auto* consoleLabel = new QLabel(Caption(IDC_CONSOLE, layout_), this);
-  consoleLabel->setObjectName(LabelName(IDC_CONSOLE));
-  consoleLabel->setBuddy(console);
+  QLabel* consoleLabel = MakeLabel(this, console, IDC_CONSOLE, Caption(IDC_CONSOLE, layout_));
   auto* consoleRow = new QHBoxLayout;
   consoleRow->addWidget(consoleLabel);
   consoleRow->addWidget(console, 1);

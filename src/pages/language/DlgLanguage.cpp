@@ -29,21 +29,11 @@ QString Caption(int id, LayoutLanguage layout) {
 DlgLanguage::DlgLanguage(LayoutLanguage layout, QWidget* parent)
     : QWidget(parent), layout_(LanguagePageLayout(layout)) {
   auto* slotLayout = new QVBoxLayout;
-  slotGroup_ = new QButtonGroup(this);
-  for (int index = 0; index < static_cast<int>(std::size(kSlotRadios)); ++index) {
-    const int id = kSlotRadios[index];
-    auto* radio = new QRadioButton(Caption(id, layout_), this);
-    radio->setObjectName(ControlName(id));
-    slotGroup_->addButton(radio, index);
-    slotLayout->addWidget(radio);
-  }
-  slotGroup_->button(0)->setChecked(true);
+  slotGroup_ = MakeRadioGroup(this, slotLayout, kSlotRadios,
+                              [this](int id) { return Caption(id, layout_); });
 
-  auto* packagePath = new QLineEdit(this);
-  packagePath->setObjectName(ControlName(IDC_UI_FILE));
-  auto* packageLabel = new QLabel(Caption(IDC_UI_FILE, layout_), this);
-  packageLabel->setObjectName(LabelName(IDC_UI_FILE));
-  packageLabel->setBuddy(packagePath);
+  QLineEdit* packagePath = MakeEdit(this, IDC_UI_FILE);
+  QLabel* packageLabel = MakeLabel(this, packagePath, IDC_UI_FILE, Caption(IDC_UI_FILE, layout_));
   auto* package = new QGridLayout;
   package->addWidget(packageLabel, 0, 0);
   package->addWidget(packagePath, 0, 1, 1, 2);

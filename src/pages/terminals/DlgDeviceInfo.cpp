@@ -83,9 +83,7 @@ DlgDeviceInfo::DlgDeviceInfo(LayoutLanguage layout, QWidget* parent)
   serverIp_ = MakeEdit(this, IDC_SERVER_IP);
   serverPort_ = MakeEdit(this, IDC_SERVER_PORT);
   MakeDigitsOnly(serverPort_);
-  auto* save = new QPushButton(Caption(IDC_SAVE_TO_SELECTED, layout), this);
-  save->setObjectName(ControlName(IDC_SAVE_TO_SELECTED));
-  save->setAutoDefault(false);
+  QPushButton* save = MakeButton(this, IDC_SAVE_TO_SELECTED, Caption(IDC_SAVE_TO_SELECTED, layout));
 
   auto* server = new QGridLayout;
   server->addWidget(MakeLabel(this, serverIp_, IDC_SERVER_IP, Caption(IDC_SERVER_IP, layout)), 0,
