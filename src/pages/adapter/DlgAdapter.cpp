@@ -98,14 +98,7 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
   page->addStretch(1);
 
   // What this layout leaves out: the controls with their labels, and whole groups.
-  for (const ControlVisibility& entry : AdapterPageHiddenControls) {
-    if (!entry.HiddenIn(layout))
-      continue;
-    if (auto* control = FindControl<QWidget>(this, entry.id))
-      control->hide();
-    if (auto* label = findChild<QLabel*>(LabelName(entry.id)))
-      label->hide();
-  }
+  HideForLayout(this, AdapterPageHiddenControls, layout);
   const int layoutIndex = static_cast<int>(layout);
   if (AdapterInterfaceGroupHidden[layoutIndex])
     interfaceBox->hide();

@@ -83,3 +83,15 @@ QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<cons
     group->button(0)->setChecked(true);
   return group;
 }
+
+void HideForLayout(QWidget* page, std::span<const ControlVisibility> hidden,
+                   LayoutLanguage layout) {
+  for (const ControlVisibility& entry : hidden) {
+    if (!entry.HiddenIn(layout))
+      continue;
+    if (auto* control = FindControl<QWidget>(page, entry.id))
+      control->hide();
+    if (auto* label = page->findChild<QLabel*>(LabelName(entry.id)))
+      label->hide();
+  }
+}

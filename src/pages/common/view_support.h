@@ -58,6 +58,9 @@ QPushButton* MakeButton(QWidget* parent, int id, const QString& caption);
 QLabel* MakeLabel(QWidget* parent, QWidget* buddy, int id, const QString& caption);
 QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
                      LayoutLanguage layout);
+// Hides what a layout leaves out: each control the table hides in layout, with its label.
+void HideForLayout(QWidget* page, std::span<const ControlVisibility> hidden, LayoutLanguage layout);
+
 // Radio buttons for ids, added to layout in order, in one group whose button
 // ids are their positions; the first is checked.
 QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<const int> ids,

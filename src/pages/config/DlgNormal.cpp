@@ -300,15 +300,7 @@ void DlgNormal::ArrangeControls() {
 }
 
 void DlgNormal::HideWhatTheLayoutHides() {
-  for (const ControlVisibility& entry : LayoutVisibility) {
-    if (!entry.HiddenIn(layout_))
-      continue;
-    QWidget* control = findChild<QWidget*>(ControlName(entry.id));
-    if (control)
-      control->hide();
-    if (QLabel* label = Label(entry.id))
-      label->hide();
-  }
+  HideForLayout(this, LayoutVisibility, layout_);
   for (const auto& [group, members] : groupMembers_) {
     const bool allHidden =
         !members.empty() &&

@@ -104,12 +104,7 @@ DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
   page->addWidget(calibration);
   page->addStretch(1);
 
-  for (const ControlVisibility& entry : DebugPageHiddenControls) {
-    if (!entry.HiddenIn(layout_))
-      continue;
-    if (auto* control = FindControl<QWidget>(this, entry.id))
-      control->hide();
-  }
+  HideForLayout(this, DebugPageHiddenControls, layout_);
   if (DebugCalibrationGroupHidden[static_cast<int>(layout_)])
     calibration->hide();
 
