@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/log_pane.h"
-#include "app/log_split.h"
+#include "session/log_split.h"
 #include "ratio_reporter.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "app/about_box.h"
-#include "app/defaults_file.h"
+#include "session/defaults_file.h"
 #include "app/log_pane.h"
 #include "pages/adapter/DlgAdapter.h"
 #include "pages/common/dialogs.h"

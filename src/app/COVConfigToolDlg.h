@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/device_session.h"
+#include "session/device_session.h"
 #include "app/qt_executor.h"
-#include "app/startup_state.h"
+#include "session/startup_state.h"
 #include "resources/language.h"
 
 class DlgAdapter;

@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-#include "app/log_split.h"
+#include "session/log_split.h"
 
 inline constexpr int kLogPaneMaximumLines = 100000;
 

@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-#include "app/executor.h"
+#include "session/executor.h"
 
 class QtExecutor : public Executor {
  public:

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/device_session.h"
-#include "app/executor.h"
+#include "session/device_session.h"
+#include "session/executor.h"
 #include "cli/cli_options.h"
 #include "cli/pane_printer.h"
 #include "pages/config/terminal_commands.h"

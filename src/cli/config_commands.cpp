@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/defaults_file.h"
-#include "app/request.h"
+#include "session/defaults_file.h"
+#include "session/request.h"
 #include "pages/config/config_dump.h"
 #include "pages/config/config_validation.h"
 #include "pages/config/defaults_store.h"

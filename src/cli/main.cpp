@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/device_session.h"
-#include "app/executor.h"
+#include "session/device_session.h"
+#include "session/executor.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/pane_printer.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/log_split.h"
+#include "session/log_split.h"
 
 class PanePrinter {
  public:

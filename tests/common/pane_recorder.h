@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device_session.h"
+#include "session/device_session.h"
 
 namespace ovtest {
 

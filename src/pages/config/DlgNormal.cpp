@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/device_session.h"
+#include "session/device_session.h"
 #include "pages/common/dialogs.h"
 #include "pages/common/view_support.h"
 #include "pages/config/config_dump.h"

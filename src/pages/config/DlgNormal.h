@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/request.h"
+#include "session/request.h"
 #include "pages/config/config_form.h"
 #include "pages/config/defaults_store.h"
 #include "pages/config/terminal_commands.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/request.h"
+#include "session/request.h"
 #include "support/text_encoding.h"
 
 namespace {

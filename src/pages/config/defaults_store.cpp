@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/request.h"
+#include "session/request.h"
 #include "support/file_replace.h"
 #include "support/text_encoding.h"
 

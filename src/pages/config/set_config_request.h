@@ -2,7 +2,7 @@
 // {"type": "set_config_req", "version": "1.0", "seq": n, "data": {"config": {...}}}.
 #pragma once
 
-#include "app/request.h"
+#include "session/request.h"
 #include "pages/config/config_form.h"
 #include "pages/config/config_validation.h"
 

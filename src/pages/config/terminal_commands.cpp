@@ -1,6 +1,6 @@
 #include "pages/config/terminal_commands.h"
 
-#include "app/device_session.h"
+#include "session/device_session.h"
 
 JsonPtr BuildTerminalCommand(const char* command, SequenceCounter& counter) {
   JsonPtr request = CreateRequestEnvelope(kSetConfigRequestType, counter);

@@ -2,7 +2,7 @@
 // configuration dump. Each is a "set_config_req" with a top-level "cmd".
 #pragma once
 
-#include "app/request.h"
+#include "session/request.h"
 
 class DeviceSession;
 

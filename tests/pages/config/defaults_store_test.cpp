@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/defaults_file.h"
-#include "app/request.h"
+#include "session/defaults_file.h"
+#include "session/request.h"
 #include "common/sim_process.h"
 #include "resources/language.h"
 #include "resources/language_tables.h"

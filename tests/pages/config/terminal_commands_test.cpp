@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/device_session.h"
+#include "session/device_session.h"
 #include "common/loopback.h"
 #include "common/pane_recorder.h"
 #include "common/wire_text.h"

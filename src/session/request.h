@@ -39,10 +39,3 @@ JsonPtr CreateRequestEnvelope(const char* type, SequenceCounter& counter);
 // The formatted text of a request (tabs, one member per line), or empty when
 // printing fails.
 std::string PrintRequest(const cJSON* request);
-
-class DeviceSession;
-
-// Prints the request and hands the text with its terminating NUL to the
-// session's SendToTerminal; the text is released right after. Returns what
-// SendToTerminal returned, or -1 when the request could not be printed.
-int SendRequest(DeviceSession& session, const cJSON* request);

@@ -1,11 +1,11 @@
-#include "app/device_session.h"
+#include "session/device_session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "app/request.h"
+#include "session/request.h"
 #include "common/log_capture.h"
 #include "common/loopback.h"
 #include "common/pane_recorder.h"

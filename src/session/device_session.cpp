@@ -1,10 +1,10 @@
-#include "app/device_session.h"
+#include "session/device_session.h"
 
 #include <cjson/cJSON.h>
 
 #include <cstdio>
+#include <cstring>
 
-#include "app/request.h"
 #include "support/ov_log.h"
 #include "support/text_encoding.h"
 
@@ -169,4 +169,14 @@ void DeviceSession::Dispatch(std::string_view text) {
         hooks_.calibrationSucceeded();
     });
   }
+}
+
+int SendRequest(DeviceSession& session, const cJSON* request) {
+  char* printed = cJSON_Print(request);
+  if (printed == nullptr)
+    return -1;
+  // The NUL goes out too: it ends the message on the connection.
+  const int result = session.SendToTerminal(printed, static_cast<int>(strlen(printed)) + 1);
+  cJSON_free(printed);
+  return result;
 }

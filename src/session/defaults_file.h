@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/startup_state.h"
+#include "session/startup_state.h"
 
 inline constexpr const char* kDefaultsFileName = "DefaultValue.json";
 // Far beyond any real defaults file; a larger file is not read at all.

@@ -1,8 +1,4 @@
-#include "app/request.h"
-
-#include <cstring>
-
-#include "app/device_session.h"
+#include "session/request.h"
 
 bool AddMember(cJSON* object, const char* name, cJSON* item) {
   if (item == nullptr)
@@ -42,14 +38,4 @@ std::string PrintRequest(const cJSON* request) {
   std::string text(printed);
   cJSON_free(printed);
   return text;
-}
-
-int SendRequest(DeviceSession& session, const cJSON* request) {
-  char* printed = cJSON_Print(request);
-  if (printed == nullptr)
-    return -1;
-  // The NUL goes out too: it ends the message on the connection.
-  const int result = session.SendToTerminal(printed, static_cast<int>(strlen(printed)) + 1);
-  cJSON_free(printed);
-  return result;
 }

@@ -1,6 +1,6 @@
-#include "app/defaults_file.h"
+#include "session/defaults_file.h"
 
-#include "app/request.h"
+#include "session/request.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

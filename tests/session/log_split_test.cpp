@@ -1,4 +1,4 @@
-#include "app/log_split.h"
+#include "session/log_split.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/defaults_file.h"
+#include "session/defaults_file.h"
 
 #include <climits>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/request.h"
+#include "session/request.h"
 #include "resources/language_tables.h"
 #include "support/text_encoding.h"
 

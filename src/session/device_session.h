@@ -16,8 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/executor.h"
-#include "app/log_split.h"
+#include "session/executor.h"
+#include "session/log_split.h"
+#include "session/request.h"
 #include "support/ov_ipc.h"
 
 inline constexpr int kDefaultTerminalPort = 13202;
@@ -114,3 +115,8 @@ class DeviceSession {
   // Posted work checks this first, so nothing queued runs against a destroyed session.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// Prints the request and hands the text with its terminating NUL to the
+// session's SendToTerminal; the text is released right after. Returns what
+// SendToTerminal returned, or -1 when the request could not be printed.
+int SendRequest(DeviceSession& session, const cJSON* request);

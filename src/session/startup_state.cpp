@@ -1,4 +1,4 @@
-#include "app/startup_state.h"
+#include "session/startup_state.h"
 
 StartupState InitialStartupState() {
   StartupState state;

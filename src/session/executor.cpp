@@ -1,4 +1,4 @@
-#include "app/executor.h"
+#include "session/executor.h"
 
 void QueueExecutor::Post(std::function<void()> work) {
   {
