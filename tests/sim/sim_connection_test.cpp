@@ -1,8 +1,6 @@
 // Connections, framing and --record, against the real simulator.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <iterator>
 #include <string>
 
 #include "common/sim_process.h"
@@ -51,13 +49,6 @@ TEST(SimConnections, ConnectionsAtTheSameTimeShareOneTerminal) {
   const std::string dump = window.ReceiveMessage().value_or("");
   EXPECT_EQ(dump.substr(0, dump.find('\n')),
             R"([CFG_SERVER_IP]: {"server_host":"tcp://127.0.0.8:9300"})");
-}
-
-// Open descriptors of a process, from /proc.
-int OpenDescriptors(pid_t pid) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries("/proc/" + std::to_string(pid) + "/fd", error);
-  return error ? -1 : static_cast<int>(std::distance(entries, {}));
 }
 
 TEST(SimConnections, ManyShortLivedConnectionsBesideALongOneLeaveNoDescriptorBehind) {
