@@ -23,6 +23,8 @@ constexpr std::chrono::milliseconds kRelistenRetry{100};
 // The high mark holds the largest dump a terminal can send and then some.
 constexpr size_t kOutputHighWater = size_t{4} << 20;
 constexpr size_t kOutputLowWater = size_t{1} << 20;
+// Trickled answers are sent a piece per call: this many, then the other connections.
+constexpr int kPiecesPerTurn = 256;
 
 // Out of descriptors: first retry after the shortest rest, then twice as long each
 // time, up to the longest.
@@ -284,7 +286,23 @@ void Terminal::QueueAnswer(Connection& connection, const std::vector<std::string
   }
   if (bytes.empty())
     return;
-  connection.output_bytes += bytes.size();
+
+  const std::chrono::milliseconds gap(options_.trickle_bytes > 0 ? options_.trickle_ms : 0);
+  auto due = EventLoop::Clock::now() + std::chrono::milliseconds(options_.delay_ms);
+  // Answers keep request order, and trickled pieces keep their distance across answers.
+  if (!connection.output.empty())
+    due = std::max(due, connection.output.back().due + gap);
+
+  if (options_.trickle_bytes <= 0) {
+    QueuePiece(connection, Piece{std::move(bytes), 0, due});
+  } else {
+    const size_t piece_size = static_cast<size_t>(options_.trickle_bytes);
+    for (size_t offset = 0; offset < bytes.size(); offset += piece_size) {
+      QueuePiece(connection, Piece{bytes.substr(offset, piece_size), 0, due});
+      due += gap;
+    }
+  }
+
   if (connection.output_bytes >= kOutputHighWater && !connection.output_full) {
     connection.output_full = true;
     // Said once: a slow reader may pass the mark again and again.
@@ -296,22 +314,12 @@ void Terminal::QueueAnswer(Connection& connection, const std::vector<std::string
           connection.output_bytes, kOutputLowWater);
     }
   }
+}
 
-  const std::chrono::milliseconds gap(options_.trickle_bytes > 0 ? options_.trickle_ms : 0);
-  auto due = EventLoop::Clock::now() + std::chrono::milliseconds(options_.delay_ms);
-  // Answers keep request order, and trickled pieces keep their distance across answers.
-  if (!connection.output.empty())
-    due = std::max(due, connection.output.back().due + gap);
-
-  if (options_.trickle_bytes <= 0) {
-    connection.output.push_back(Piece{std::move(bytes), 0, due});
-    return;
-  }
-  const size_t piece_size = static_cast<size_t>(options_.trickle_bytes);
-  for (size_t offset = 0; offset < bytes.size(); offset += piece_size) {
-    connection.output.push_back(Piece{bytes.substr(offset, piece_size), 0, due});
-    due += gap;
-  }
+void Terminal::QueuePiece(Connection& connection, Piece piece) {
+  // A piece's bookkeeping counts too: trickled answers are many tiny pieces.
+  connection.output_bytes += piece.bytes.size() + sizeof(Piece);
+  connection.output.push_back(std::move(piece));
 }
 
 void Terminal::PumpOutput(uint64_t id) {
@@ -349,15 +357,18 @@ void Terminal::PumpOutput(uint64_t id) {
   }
 }
 
-// Sends the pieces that are due until the socket is full; a later piece gets a timer.
+// Sends the pieces that are due until the socket is full; a later piece gets a
+// timer, and so do the pieces after kPiecesPerTurn, so that other connections get
+// their turn in between.
 Terminal::Next Terminal::SendDueOutput(Connection& connection) {
   const auto now = EventLoop::Clock::now();
+  int pieces_sent = 0;
   while (!connection.waiting_writable && !connection.output.empty()) {
     Piece& piece = connection.output.front();
-    if (piece.due > now) {
+    if (piece.due > now || pieces_sent == kPiecesPerTurn) {
       const uint64_t id = connection.id;
       loop_.CancelTimer(connection.output_timer);
-      connection.output_timer = loop_.RunAt(piece.due, [this, id] {
+      connection.output_timer = loop_.RunAt(std::max(piece.due, now), [this, id] {
         if (Connection* waiting = Find(id))
           waiting->output_timer = 0;
         PumpOutput(id);
@@ -379,8 +390,11 @@ Terminal::Next Terminal::SendDueOutput(Connection& connection) {
     }
     piece.sent += static_cast<size_t>(sent);
     connection.output_bytes -= static_cast<size_t>(sent);
-    if (piece.sent == piece.bytes.size())
+    if (piece.sent == piece.bytes.size()) {
       connection.output.pop_front();
+      connection.output_bytes -= sizeof(Piece);
+      ++pieces_sent;
+    }
   }
   return Next::kKeep;
 }

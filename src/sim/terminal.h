@@ -62,7 +62,7 @@ class Terminal {
     std::string peer;
     MessageFramer input;
     std::deque<Piece> output;
-    size_t output_bytes = 0;  // queued and not sent yet
+    size_t output_bytes = 0;  // unsent answer bytes and the bookkeeping of their pieces
     EventLoop::TimerId output_timer = 0;
     bool waiting_writable = false;
     bool reading = true;       // false for good: the peer stopped sending, or a reboot is due
@@ -84,6 +84,7 @@ class Terminal {
   Next ServeMessages(Connection& connection);
   Next OnMessage(Connection& connection, std::string_view message);
   void QueueAnswer(Connection& connection, const std::vector<std::string>& messages);
+  void QueuePiece(Connection& connection, Piece piece);
   // Sends what is due and, once the output has drained, serves the requests that
   // waited for it; may close the connection or reboot the terminal, so callers do
   // not touch the connection afterwards.

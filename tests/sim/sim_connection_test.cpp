@@ -10,15 +10,6 @@
 namespace ovtest {
 namespace {
 
-std::string MacAnswer(int seq) {
-  return R"({"type":"set_config_rsp","seq":)" + std::to_string(seq) +
-         R"(,"code":0,"msg":"ok","mac":"02:4F:56:00:00:01"})";
-}
-
-std::string Framed(const std::string& text) {
-  return text + std::string(1, '\0');
-}
-
 TEST(SimConnections, RequestsInOneSegmentAreAnsweredInOrder) {
   SimProcess sim({"--listen", "127.0.0.1:0"});
   TerminalClient client(sim.Host(), sim.Port());

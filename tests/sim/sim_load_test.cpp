@@ -24,15 +24,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string Framed(const std::string& text) {
-  return text + std::string(1, '\0');
-}
-
-std::string MacAnswer(int seq) {
-  return R"({"type":"set_config_rsp","seq":)" + std::to_string(seq) +
-         R"(,"code":0,"msg":"ok","mac":"02:4F:56:00:00:01"})";
-}
-
 // A set-config request with `members` numbered members and then "DEV_NAME":dev_name,
 // printed compactly so 100,000 members fit one message (about 1.2 MB).
 std::string HugeSetConfig(int members, const std::string& dev_name, int seq) {
@@ -132,6 +123,30 @@ TEST(SimLoad, APeerThatDoesNotReadIsHeldBackWhileOthersAreServed) {
       ASSERT_TRUE(*answer == dump) << "answer " << seq << " is " << answer->substr(0, 80);
   }
   EXPECT_EQ(Exchange(flood, CommandRequest("readmac", 999)), MacAnswer(999));
+}
+
+// Trickled answers are many tiny pieces; what they take to keep counts against the
+// bound as well as their bytes.
+TEST(SimLoad, TrickledAnswersToAPeerThatDoesNotReadStayBounded) {
+  const std::unique_ptr<SimProcess> started =
+      StartWithoutQuarantine({"--listen", "127.0.0.1:0", "--trickle", "1:0"});
+  SimProcess& sim = *started;
+  TerminalClient flood(sim.Host(), sim.Port());
+  TerminalClient other(sim.Host(), sim.Port());
+  const std::string name(64 * 1024, 'n');
+  flood.SendMessage(SetConfigRequest(("{\"dev_name\":\"" + name + "\"}").c_str(), 0));
+  const std::optional<std::string> saved = flood.ReceiveMessage();
+  ASSERT_EQ(saved, R"({"type":"set_config_rsp","seq":0,"code":0,"msg":"config saved"})");
+  ASSERT_EQ(Exchange(other, CommandRequest("readmac", 0)), MacAnswer(0));
+  const long peak_before = MemoryKib(sim.Pid(), "VmHWM");
+
+  // 200 dumps of 64 KiB each, 13 MB in pieces of one byte.
+  std::string requests;
+  for (int seq = 1; seq <= 200; ++seq)
+    requests += Framed(CommandRequest("readconfig", seq));
+  flood.Send(requests);
+  EXPECT_EQ(Exchange(other, CommandRequest("readmac", 1)), MacAnswer(1));
+  EXPECT_LT(MemoryKib(sim.Pid(), "VmHWM") - peak_before, 32 * 1024);
 }
 
 // Bytes without a NUL are taken in messages of the tool's longest, 2,097,151 bytes,

@@ -162,9 +162,7 @@ void TerminalClient::Send(std::string_view bytes) {
 }
 
 void TerminalClient::SendMessage(std::string_view text) {
-  std::string framed(text);
-  framed.push_back('\0');
-  Send(framed);
+  Send(Framed(text));
 }
 
 void TerminalClient::ShutdownSending() {
@@ -217,6 +215,17 @@ bool TerminalClient::WaitForClose(std::string* before, std::chrono::milliseconds
 
 bool TerminalClient::AnythingArrivesWithin(std::chrono::milliseconds window) {
   return !buffered_.empty() || (fd_ >= 0 && WaitReadable(fd_, Clock::now() + window));
+}
+
+std::string Framed(std::string_view text) {
+  std::string framed(text);
+  framed.push_back('\0');
+  return framed;
+}
+
+std::string MacAnswer(int seq) {
+  return R"({"type":"set_config_rsp","seq":)" + std::to_string(seq) +
+         R"(,"code":0,"msg":"ok","mac":"02:4F:56:00:00:01"})";
 }
 
 std::string Exchange(TerminalClient& client, std::string_view request) {

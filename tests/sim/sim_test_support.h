@@ -58,6 +58,12 @@ class TerminalClient {
   std::string buffered_;  // received bytes after the last message handed out
 };
 
+// text and its NUL: one message on the wire.
+std::string Framed(std::string_view text);
+
+// The readmac answer of the terminal on 127.0.0.1 to a request with this seq.
+std::string MacAnswer(int seq);
+
 // Sends one request and returns the next message (empty when none came).
 std::string Exchange(TerminalClient& client, std::string_view request);
 
