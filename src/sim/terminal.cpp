@@ -447,14 +447,24 @@ void Terminal::BeginReboot() {
 void Terminal::EndReboot() {
   std::string error;
   if (!Listen(&error)) {
-    Log("%s; trying again", error.c_str());
+    // Said once: the port may stay taken for a long time.
+    if (failed_relistens_++ == 0) {
+      Log("%s; trying again every %lld ms", error.c_str(),
+          static_cast<long long>(kRelistenRetry.count()));
+    }
     reboot_timer_ = loop_.RunAfter(kRelistenRetry, [this] {
       reboot_timer_ = 0;
       EndReboot();
     });
     return;
   }
-  Log("%s: back after the reboot", Address().c_str());
+  if (failed_relistens_ > 0) {
+    Log("%s: back after the reboot, %d attempts to listen later", Address().c_str(),
+        failed_relistens_);
+  } else {
+    Log("%s: back after the reboot", Address().c_str());
+  }
+  failed_relistens_ = 0;
   if (announce_fd_ >= 0)
     StartAnnouncing();
 }

@@ -119,6 +119,7 @@ class Terminal {
   std::map<uint64_t, std::unique_ptr<Connection>> connections_;
   uint64_t next_connection_id_ = 1;
   EventLoop::TimerId reboot_timer_ = 0;
+  int failed_relistens_ = 0;  // after a reboot, while the address is taken
 
   int announce_fd_ = -1;
   EventLoop::TimerId announce_timer_ = 0;

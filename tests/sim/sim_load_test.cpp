@@ -233,6 +233,43 @@ TEST(SimLoad, OutOfDescriptorsItRestsAndLogsOnce) {
       << sim.Err().substr(0, 2000);
 }
 
+// A terminal that finds its address taken when it comes back from a reboot keeps
+// trying, says so once, and listens again once the address is free.
+TEST(SimLoad, AnAddressTakenAfterARebootIsRetriedAndLoggedOnce) {
+  CapturedSim sim({"--listen", "127.0.0.1:0", "--reboot-ms", "1000"});
+  ASSERT_TRUE(sim.WaitForStdoutLines(1)) << sim.Err();
+  const std::string address = sim.Host() + ":" + std::to_string(sim.Port());
+  {
+    TerminalClient client(sim.Host(), sim.Port());
+    client.SendMessage(CommandRequest("reboot", 1));
+    std::string before_close;
+    ASSERT_TRUE(client.WaitForClose(&before_close));
+  }
+  {
+    // Another simulator takes the address while the first one is away.
+    SimProcess thief({"--listen", address});
+    ASSERT_TRUE(sim.WaitForStderr("cannot listen on " + address));
+    // Ten retries or so, while the address stays taken.
+    TerminalClient client(sim.Host(), sim.Port());
+    EXPECT_EQ(
+        Exchange(client, CommandRequest("readss_sn", 2)),
+        R"({"type":"set_config_rsp","seq":2,"code":0,"msg":"ok","ss_sn":"OVSS127000000001"})");
+    EXPECT_FALSE(client.AnythingArrivesWithin(milliseconds(1000)));
+  }
+  ASSERT_TRUE(sim.WaitForStderr(address + ": back after the reboot, "));
+  TerminalClient client(sim.Host(), sim.Port());
+  EXPECT_EQ(Exchange(client, CommandRequest("readmac", 3)), MacAnswer(3));
+
+  ASSERT_EQ(kill(sim.Pid(), SIGTERM), 0);
+  EXPECT_EQ(sim.Finish(), 0);
+  const std::string failed = "ovterminal-sim: cannot listen on " + address +
+                             ": Address already in use; trying again every 100 ms\n";
+  const size_t first_line = sim.Err().find(failed);
+  EXPECT_NE(first_line, std::string::npos) << sim.Err();
+  EXPECT_EQ(sim.Err().find("cannot listen", first_line + failed.size()), std::string::npos)
+      << sim.Err();
+}
+
 // SIGTERM ends the simulator promptly even while it works through huge requests
 // on several connections.
 TEST(SimLoad, StopSignalIsServedPromptlyUnderLoad) {
