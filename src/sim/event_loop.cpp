@@ -44,7 +44,7 @@ void EventLoop::CancelTimer(TimerId id) {
 
 void EventLoop::RunDueTimers() {
   const auto now = Clock::now();
-  while (!quit_ && !timers_.empty() && timers_.begin()->first.first <= now) {
+  while (!Stopping() && !timers_.empty() && timers_.begin()->first.first <= now) {
     auto node = timers_.extract(timers_.begin());
     timer_due_.erase(node.key().second);
     node.mapped()();
@@ -65,9 +65,9 @@ int EventLoop::PollTimeoutMs() const {
 bool EventLoop::Run() {
   std::vector<pollfd> polled;
   std::vector<std::uint64_t> generations;
-  while (!quit_) {
+  while (!Stopping()) {
     RunDueTimers();
-    if (quit_)
+    if (Stopping())
       break;
 
     polled.clear();
@@ -83,7 +83,7 @@ bool EventLoop::Run() {
       return false;
     }
 
-    for (size_t i = 0; i < polled.size() && !quit_; ++i) {
+    for (size_t i = 0; i < polled.size() && !Stopping(); ++i) {
       if (polled[i].revents == 0)
         continue;
       auto it = watches_.find(polled[i].fd);

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,9 +35,14 @@ class EventLoop {
   // Nothing happens for 0 or a timer that has run or was cancelled.
   void CancelTimer(TimerId id);
 
-  // Runs until Quit(); returns false when poll() fails for good.
+  // Runs until Quit(), or until *stop_flag (see QuitWhenSet) is non-zero; returns
+  // false when poll() fails for good.
   bool Run();
   void Quit() { quit_ = true; }
+  // A signal handler sets the flag; the loop looks at it before every callback, so
+  // a stop does not wait for the rest of a busy round. The handler must still wake
+  // poll() (a watched pipe), since nothing else does.
+  void QuitWhenSet(const volatile std::sig_atomic_t* stop_flag) { stop_flag_ = stop_flag; }
 
  private:
   struct Watch {
@@ -48,6 +54,7 @@ class EventLoop {
 
   void RunDueTimers();
   int PollTimeoutMs() const;
+  bool Stopping() const { return quit_ || (stop_flag_ != nullptr && *stop_flag_ != 0); }
 
   std::map<int, Watch> watches_;
   std::map<TimerKey, TimerCallback> timers_;
@@ -55,6 +62,7 @@ class EventLoop {
   std::uint64_t next_generation_ = 1;
   TimerId next_timer_ = 1;
   bool quit_ = false;
+  const volatile std::sig_atomic_t* stop_flag_ = nullptr;
 };
 
 }  // namespace ovsim

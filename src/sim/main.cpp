@@ -24,9 +24,11 @@ constexpr int kExitFailure = 1;
 constexpr int kExitBadUsage = 2;
 
 int g_signal_pipe_write = -1;
+volatile std::sig_atomic_t g_stop_requested = 0;
 
 void OnStopSignal(int) {
   const int saved_errno = errno;
+  g_stop_requested = 1;
   const char byte = 's';
   // Nothing to do when the pipe is full: a stop is already pending.
   ssize_t ignored = write(g_signal_pipe_write, &byte, 1);
@@ -34,7 +36,8 @@ void OnStopSignal(int) {
   errno = saved_errno;
 }
 
-// SIGTERM and SIGINT end the loop through a pipe the loop watches.
+// SIGTERM and SIGINT end the loop: the flag stops it between two callbacks, and
+// the pipe it watches wakes it from poll().
 bool InstallStopSignals(int pipe_fds[2]) {
   if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0)
     return false;
@@ -72,10 +75,8 @@ int main(int argc, char** argv) {
   int status = kExitOk;
   {
     ovsim::EventLoop loop;
-    loop.WatchFd(signal_pipe[0], POLLIN, [&loop](short) {
-      ovsim::Log("stop signal received");
-      loop.Quit();
-    });
+    loop.QuitWhenSet(&g_stop_requested);
+    loop.WatchFd(signal_pipe[0], POLLIN, [&loop](short) { loop.Quit(); });
 
     ovsim::MessageRecorder recorder;
     std::string error;
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
 
     if (status == kExitOk && !loop.Run())
       status = kExitFailure;
+    if (g_stop_requested != 0)
+      ovsim::Log("stop signal received");
     // The terminals close their sockets before the loop goes.
     terminals.clear();
   }

@@ -210,6 +210,12 @@ Standard output carries one line "listening HOST:PORT" per terminal once it
 listens; everything else goes to standard error. SIGTERM or SIGINT ends it
 with status 0; bad usage ends it with status 2.
 
+Limits: a message is at most 2097151 bytes, like the tool's; a longer text
+without a NUL is taken in pieces of that size. A peer that leaves 4 MiB of
+answers unread is not read from until less than 1 MiB of them is left. With
+no descriptor left for a new connection, accepting pauses for 100 ms to 1 s
+at a time, and the failure is logged once.
+
 Options:
   --listen HOST[:PORT]    first terminal's address, loopback only
                           (default 127.0.0.1:13202; PORT 0 picks a free port

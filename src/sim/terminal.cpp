@@ -16,9 +16,20 @@
 namespace ovsim {
 namespace {
 
-// Uploads are below 1.4 MB; anything far beyond that without a NUL is not a terminal's business.
-constexpr size_t kMaxMessageBytes = 8 * 1024 * 1024;
 constexpr std::chrono::milliseconds kRelistenRetry{100};
+
+// A peer that sends requests and never reads the answers stops being read once
+// this much waits for it; reading resumes when it has taken all but the low mark.
+// The high mark holds the largest dump a terminal can send and then some.
+constexpr size_t kOutputHighWater = size_t{4} << 20;
+constexpr size_t kOutputLowWater = size_t{1} << 20;
+// Trickled answers are sent a piece per call: this many, then the other connections.
+constexpr int kPiecesPerTurn = 256;
+
+// Out of descriptors: first retry after the shortest rest, then twice as long each
+// time, up to the longest.
+constexpr std::chrono::milliseconds kAcceptRestShortest{100};
+constexpr std::chrono::milliseconds kAcceptRestLongest{1000};
 
 sockaddr_in SocketAddress(uint32_t ip, uint16_t port) {
   sockaddr_in address{};
@@ -101,6 +112,9 @@ bool Terminal::Listen(std::string* error) {
 }
 
 void Terminal::StopListening() {
+  loop_.CancelTimer(accept_retry_timer_);
+  accept_retry_timer_ = 0;
+  failed_accepts_ = 0;
   if (listen_fd_ < 0)
     return;
   loop_.UnwatchFd(listen_fd_);
@@ -115,8 +129,13 @@ void Terminal::OnAcceptable() {
                          SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) {
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
-      Log("%s: accept failed: %s", Address().c_str(), strerror(errno));
+      OnAcceptFailed(errno);
     return;
+  }
+  if (failed_accepts_ > 0) {
+    Log("%s: accepting connections again after %d failed attempts", Address().c_str(),
+        failed_accepts_);
+    failed_accepts_ = 0;
   }
   // Trickled pieces must leave as separate segments.
   const int on = 1;
@@ -133,6 +152,32 @@ void Terminal::OnAcceptable() {
   loop_.WatchFd(fd, POLLIN, [this, id](short revents) { OnConnectionEvent(id, revents); });
 }
 
+void Terminal::OnAcceptFailed(int error) {
+  // The waiting connection stays in the backlog, so polling the socket at once
+  // would only fail again: it rests instead, and says so once per episode.
+  if (failed_accepts_++ == 0) {
+    Log("%s: accept failed: %s; retrying every %lld to %lld ms until it succeeds",
+        Address().c_str(), strerror(error), static_cast<long long>(kAcceptRestShortest.count()),
+        static_cast<long long>(kAcceptRestLongest.count()));
+    accept_backoff_ = kAcceptRestShortest;
+  } else {
+    accept_backoff_ = std::min(accept_backoff_ * 2, kAcceptRestLongest);
+  }
+  loop_.SetFdEvents(listen_fd_, 0);
+  loop_.CancelTimer(accept_retry_timer_);
+  accept_retry_timer_ = loop_.RunAfter(accept_backoff_, [this] {
+    accept_retry_timer_ = 0;
+    ResumeAccepting();
+  });
+}
+
+void Terminal::ResumeAccepting() {
+  loop_.CancelTimer(accept_retry_timer_);
+  accept_retry_timer_ = 0;
+  if (listen_fd_ >= 0)
+    loop_.SetFdEvents(listen_fd_, POLLIN);
+}
+
 // ---- connections -------------------------------------------------------------------
 
 Terminal::Connection* Terminal::Find(uint64_t id) {
@@ -144,7 +189,7 @@ void Terminal::OnConnectionEvent(uint64_t id, short revents) {
   Connection* connection = Find(id);
   if (connection == nullptr)
     return;
-  if (connection->reading && (revents & (POLLIN | POLLHUP | POLLERR))) {
+  if (connection->reading && !connection->output_full && (revents & (POLLIN | POLLHUP | POLLERR))) {
     if (ReadSome(*connection) == Next::kCloseNow) {
       CloseConnection(id, nullptr);
       return;
@@ -169,10 +214,10 @@ Terminal::Next Terminal::ReadSome(Connection& connection) {
     return Next::kCloseNow;
   }
   if (received == 0) {
-    if (!connection.input.empty()) {
+    if (connection.input.Pending() > 0) {
       Log("%s: connection %llu: peer closed with %zu bytes of an unterminated message",
           Address().c_str(), static_cast<unsigned long long>(connection.id),
-          connection.input.size());
+          connection.input.Pending());
     }
     // A peer that only stopped sending still gets the answers already queued.
     if (connection.output.empty() && connection.after_output == AfterOutput::kNothing) {
@@ -186,33 +231,23 @@ Terminal::Next Terminal::ReadSome(Connection& connection) {
     UpdateEvents(connection);
     return Next::kKeep;
   }
-  connection.input.append(buffer, static_cast<size_t>(received));
-  return CutMessages(connection);
+  connection.input.Append(std::string_view(buffer, static_cast<size_t>(received)));
+  return ServeMessages(connection);
 }
 
-Terminal::Next Terminal::CutMessages(Connection& connection) {
-  size_t start = 0;
-  while (connection.reading) {
-    const size_t nul = connection.input.find('\0', connection.scanned);
-    if (nul == std::string::npos) {
-      connection.scanned = connection.input.size();
+Terminal::Next Terminal::ServeMessages(Connection& connection) {
+  while (connection.reading && !connection.output_full) {
+    const std::optional<MessageFramer::Message> message = connection.input.Next();
+    if (!message)
       break;
+    if (message->cut) {
+      Log("%s: connection %llu: %zu bytes without a NUL, taken as one message", Address().c_str(),
+          static_cast<unsigned long long>(connection.id), message->text.size());
     }
-    connection.scanned = nul + 1;
-    const std::string_view message(connection.input.data() + start, nul - start);
-    start = nul + 1;
-    if (OnMessage(connection, message) == Next::kCloseNow)
+    if (OnMessage(connection, message->text) == Next::kCloseNow)
       return Next::kCloseNow;
   }
-  connection.input.erase(0, start);
-  connection.scanned -= std::min(start, connection.scanned);
-  if (connection.input.size() > kMaxMessageBytes) {
-    Log("%s: connection %llu: more than %zu bytes without a NUL, closing", Address().c_str(),
-        static_cast<unsigned long long>(connection.id), kMaxMessageBytes);
-    return Next::kCloseNow;
-  }
-  if (!connection.reading)
-    UpdateEvents(connection);
+  UpdateEvents(connection);
   return Next::kKeep;
 }
 
@@ -259,53 +294,56 @@ void Terminal::QueueAnswer(Connection& connection, const std::vector<std::string
     due = std::max(due, connection.output.back().due + gap);
 
   if (options_.trickle_bytes <= 0) {
-    connection.output.push_back(Piece{std::move(bytes), 0, due});
-    return;
+    QueuePiece(connection, Piece{std::move(bytes), 0, due});
+  } else {
+    const size_t piece_size = static_cast<size_t>(options_.trickle_bytes);
+    for (size_t offset = 0; offset < bytes.size(); offset += piece_size) {
+      QueuePiece(connection, Piece{bytes.substr(offset, piece_size), 0, due});
+      due += gap;
+    }
   }
-  const size_t piece_size = static_cast<size_t>(options_.trickle_bytes);
-  for (size_t offset = 0; offset < bytes.size(); offset += piece_size) {
-    connection.output.push_back(Piece{bytes.substr(offset, piece_size), 0, due});
-    due += gap;
+
+  if (connection.output_bytes >= kOutputHighWater && !connection.output_full) {
+    connection.output_full = true;
+    // Said once: a slow reader may pass the mark again and again.
+    if (!connection.told_output_full) {
+      connection.told_output_full = true;
+      Log("%s: connection %llu: %zu bytes of answers wait for the peer to read them; "
+          "its requests are not read while more than %zu wait",
+          Address().c_str(), static_cast<unsigned long long>(connection.id),
+          connection.output_bytes, kOutputLowWater);
+    }
   }
+}
+
+void Terminal::QueuePiece(Connection& connection, Piece piece) {
+  // A piece's bookkeeping counts too: trickled answers are many tiny pieces.
+  connection.output_bytes += piece.bytes.size() + sizeof(Piece);
+  connection.output.push_back(std::move(piece));
 }
 
 void Terminal::PumpOutput(uint64_t id) {
   Connection* connection = Find(id);
-  if (connection == nullptr || connection->waiting_writable)
-    return;
-  const auto now = EventLoop::Clock::now();
-  while (!connection->output.empty()) {
-    Piece& piece = connection->output.front();
-    if (piece.due > now) {
-      loop_.CancelTimer(connection->output_timer);
-      connection->output_timer = loop_.RunAt(piece.due, [this, id] {
-        if (Connection* waiting = Find(id))
-          waiting->output_timer = 0;
-        PumpOutput(id);
-      });
-      UpdateEvents(*connection);
-      return;
-    }
-    const ssize_t sent = send(connection->fd, piece.bytes.data() + piece.sent,
-                              piece.bytes.size() - piece.sent, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR)
-        continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        connection->waiting_writable = true;
-        UpdateEvents(*connection);
-        return;
-      }
-      Log("%s: connection %llu: send failed: %s", Address().c_str(),
-          static_cast<unsigned long long>(id), strerror(errno));
+  while (connection != nullptr) {
+    if (SendDueOutput(*connection) == Next::kCloseNow) {
       CloseConnection(id, nullptr);
       return;
     }
-    piece.sent += static_cast<size_t>(sent);
-    if (piece.sent == piece.bytes.size())
-      connection->output.pop_front();
+    if (!connection->output_full || connection->output_bytes >= kOutputLowWater)
+      break;
+    connection->output_full = false;
+    // Requests received before the pause come first; their answers may leave at once.
+    if (ServeMessages(*connection) == Next::kCloseNow) {
+      CloseConnection(id, nullptr);
+      return;
+    }
   }
-
+  if (connection == nullptr)
+    return;
+  if (!connection->output.empty()) {
+    UpdateEvents(*connection);
+    return;
+  }
   switch (connection->after_output) {
     case AfterOutput::kClose:
       CloseConnection(id, "closed after the last answer");
@@ -319,9 +357,51 @@ void Terminal::PumpOutput(uint64_t id) {
   }
 }
 
+// Sends the pieces that are due until the socket is full; a later piece gets a
+// timer, and so do the pieces after kPiecesPerTurn, so that other connections get
+// their turn in between.
+Terminal::Next Terminal::SendDueOutput(Connection& connection) {
+  const auto now = EventLoop::Clock::now();
+  int pieces_sent = 0;
+  while (!connection.waiting_writable && !connection.output.empty()) {
+    Piece& piece = connection.output.front();
+    if (piece.due > now || pieces_sent == kPiecesPerTurn) {
+      const uint64_t id = connection.id;
+      loop_.CancelTimer(connection.output_timer);
+      connection.output_timer = loop_.RunAt(std::max(piece.due, now), [this, id] {
+        if (Connection* waiting = Find(id))
+          waiting->output_timer = 0;
+        PumpOutput(id);
+      });
+      return Next::kKeep;
+    }
+    const ssize_t sent = send(connection.fd, piece.bytes.data() + piece.sent,
+                              piece.bytes.size() - piece.sent, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR)
+        continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        connection.waiting_writable = true;
+        return Next::kKeep;
+      }
+      Log("%s: connection %llu: send failed: %s", Address().c_str(),
+          static_cast<unsigned long long>(connection.id), strerror(errno));
+      return Next::kCloseNow;
+    }
+    piece.sent += static_cast<size_t>(sent);
+    connection.output_bytes -= static_cast<size_t>(sent);
+    if (piece.sent == piece.bytes.size()) {
+      connection.output.pop_front();
+      connection.output_bytes -= sizeof(Piece);
+      ++pieces_sent;
+    }
+  }
+  return Next::kKeep;
+}
+
 void Terminal::UpdateEvents(Connection& connection) {
   short events = 0;
-  if (connection.reading)
+  if (connection.reading && !connection.output_full)
     events |= POLLIN;
   if (connection.waiting_writable)
     events |= POLLOUT;
@@ -340,6 +420,9 @@ void Terminal::CloseConnection(uint64_t id, const char* why) {
   loop_.UnwatchFd(connection.fd);
   close(connection.fd);
   connections_.erase(it);
+  // A descriptor is free again: no need to wait for the rest to end.
+  if (accept_retry_timer_ != 0)
+    ResumeAccepting();
 }
 
 void Terminal::CloseAllConnections(const char* why) {
@@ -364,14 +447,24 @@ void Terminal::BeginReboot() {
 void Terminal::EndReboot() {
   std::string error;
   if (!Listen(&error)) {
-    Log("%s; trying again", error.c_str());
+    // Said once: the port may stay taken for a long time.
+    if (failed_relistens_++ == 0) {
+      Log("%s; trying again every %lld ms", error.c_str(),
+          static_cast<long long>(kRelistenRetry.count()));
+    }
     reboot_timer_ = loop_.RunAfter(kRelistenRetry, [this] {
       reboot_timer_ = 0;
       EndReboot();
     });
     return;
   }
-  Log("%s: back after the reboot", Address().c_str());
+  if (failed_relistens_ > 0) {
+    Log("%s: back after the reboot, %d attempts to listen later", Address().c_str(),
+        failed_relistens_);
+  } else {
+    Log("%s: back after the reboot", Address().c_str());
+  }
+  failed_relistens_ = 0;
   if (announce_fd_ >= 0)
     StartAnnouncing();
 }

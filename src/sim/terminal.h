@@ -2,10 +2,17 @@
 // configuration, reboots and announcements. Runs on the process's event loop.
 //
 // Connections: any number at once, several requests each. A message is the bytes
-// up to a NUL; an empty message (two NULs in a row) is recorded but not answered.
-// Answers leave in request order; with --delay-ms every answer waits that long, and
-// with --trickle it leaves in pieces. A reboot answers, closes every connection and
-// the listening socket, and listens again on the same address after --reboot-ms.
+// up to a NUL (see MessageFramer for the longest); an empty message (two NULs in a
+// row) is recorded but not answered. Answers leave in request order; with
+// --delay-ms every answer waits that long, and with --trickle it leaves in pieces.
+// A reboot answers, closes every connection and the listening socket, and listens
+// again on the same address after --reboot-ms.
+//
+// Memory and time stay bounded whatever a peer does: a connection whose answers
+// pile up unread (kOutputHighWater in terminal.cpp) is not read from until they
+// drop below kOutputLowWater, while every other connection is served; when no
+// descriptor is left for a new connection, the listening socket rests for a while
+// instead of being polled in a busy loop, and the failure is logged once.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +23,7 @@
 #include <string_view>
 
 #include "sim/event_loop.h"
+#include "sim/message_framer.h"
 #include "sim/message_recorder.h"
 #include "sim/request_handler.h"
 #include "sim/sim_options.h"
@@ -52,28 +60,36 @@ class Terminal {
     uint64_t id = 0;
     int fd = -1;
     std::string peer;
-    std::string input;   // received bytes not yet cut into messages
-    size_t scanned = 0;  // input[0, scanned) holds no NUL
+    MessageFramer input;
     std::deque<Piece> output;
+    size_t output_bytes = 0;  // unsent answer bytes and the bookkeeping of their pieces
     EventLoop::TimerId output_timer = 0;
     bool waiting_writable = false;
-    bool reading = true;
+    bool reading = true;       // false for good: the peer stopped sending, or a reboot is due
+    bool output_full = false;  // requests wait until the peer reads its answers
+    bool told_output_full = false;
     AfterOutput after_output = AfterOutput::kNothing;
   };
 
   bool Listen(std::string* error);
   void StopListening();
   void OnAcceptable();
+  void OnAcceptFailed(int error);
+  void ResumeAccepting();
 
   Connection* Find(uint64_t id);
   void OnConnectionEvent(uint64_t id, short revents);
   Next ReadSome(Connection& connection);
-  Next CutMessages(Connection& connection);
+  // Serves the complete messages received, until the answers fill the output.
+  Next ServeMessages(Connection& connection);
   Next OnMessage(Connection& connection, std::string_view message);
   void QueueAnswer(Connection& connection, const std::vector<std::string>& messages);
-  // Sends what is due; may close the connection or reboot the terminal, so callers
-  // do not touch the connection afterwards.
+  void QueuePiece(Connection& connection, Piece piece);
+  // Sends what is due and, once the output has drained, serves the requests that
+  // waited for it; may close the connection or reboot the terminal, so callers do
+  // not touch the connection afterwards.
   void PumpOutput(uint64_t id);
+  Next SendDueOutput(Connection& connection);
   void UpdateEvents(Connection& connection);
   void CloseConnection(uint64_t id, const char* why);
   void CloseAllConnections(const char* why);
@@ -95,9 +111,15 @@ class Terminal {
   RequestHandler handler_;
 
   int listen_fd_ = -1;
+  // Accepting fails while the process has no descriptor left: the listening socket
+  // rests (accept_backoff_, doubling) until a retry succeeds.
+  EventLoop::TimerId accept_retry_timer_ = 0;
+  int failed_accepts_ = 0;
+  std::chrono::milliseconds accept_backoff_{0};
   std::map<uint64_t, std::unique_ptr<Connection>> connections_;
   uint64_t next_connection_id_ = 1;
   EventLoop::TimerId reboot_timer_ = 0;
+  int failed_relistens_ = 0;  // after a reboot, while the address is taken
 
   int announce_fd_ = -1;
   EventLoop::TimerId announce_timer_ = 0;

@@ -72,6 +72,12 @@ void AddOrThrow(cJSON* object, const char* name, cJSON* item) {
   }
 }
 
+JsonPtr OrThrow(cJSON* item) {
+  if (item == nullptr)
+    throw std::bad_alloc();
+  return JsonPtr(item);
+}
+
 std::string LowerCase(const char* text) {
   std::string lower(text != nullptr ? text : "");
   for (char& c : lower)
@@ -84,12 +90,13 @@ bool IsOn(const cJSON* item) {
   return (cJSON_IsNumber(item) && item->valuedouble != 0) || cJSON_IsTrue(item);
 }
 
-std::string Section(const char* marker, const cJSON& stored, std::span<const DumpKey> keys) {
+std::string Section(const char* marker, const TerminalConfig& config,
+                    std::span<const DumpKey> keys) {
   JsonPtr object(cJSON_CreateObject());
   if (object == nullptr)
     throw std::bad_alloc();
   for (const DumpKey& key : keys) {
-    const cJSON* value = cJSON_GetObjectItem(&stored, key.request_name);
+    const cJSON* value = config.Find(key.request_name);
     if (value != nullptr)
       AddOrThrow(object.get(), key.dump_name, cJSON_Duplicate(value, true));
   }
@@ -105,23 +112,23 @@ TerminalConfig::TerminalConfig(const TerminalIdentity& identity) : identity_(ide
 }
 
 void TerminalConfig::ResetToFactory() {
-  JsonPtr factory(cJSON_CreateObject());
-  if (factory == nullptr)
-    throw std::bad_alloc();
-  cJSON* object = factory.get();
-  AddOrThrow(object, "server_port", cJSON_CreateNumber(8080));
-  AddOrThrow(object, "server_ip", cJSON_CreateString("192.168.1.100"));
-  AddOrThrow(object, "3rd_record_url", cJSON_CreateString(""));
-  AddOrThrow(object, "autogetip", cJSON_CreateNumber(1));
-  AddOrThrow(object, "ip", cJSON_CreateString(identity_.ip.c_str()));
-  AddOrThrow(object, "netmask", cJSON_CreateString("255.0.0.0"));
-  AddOrThrow(object, "gateway", cJSON_CreateString("127.0.0.1"));
-  AddOrThrow(object, "dns1", cJSON_CreateString("127.0.0.53"));
-  AddOrThrow(object, "dns2", cJSON_CreateString("127.0.0.1"));
-  AddOrThrow(object, "dev_name", cJSON_CreateString(identity_.factory_name.c_str()));
+  stored_.clear();
+  Store("server_port", OrThrow(cJSON_CreateNumber(8080)));
+  Store("server_ip", OrThrow(cJSON_CreateString("192.168.1.100")));
+  Store("3rd_record_url", OrThrow(cJSON_CreateString("")));
+  Store("autogetip", OrThrow(cJSON_CreateNumber(1)));
+  Store("ip", OrThrow(cJSON_CreateString(identity_.ip.c_str())));
+  Store("netmask", OrThrow(cJSON_CreateString("255.0.0.0")));
+  Store("gateway", OrThrow(cJSON_CreateString("127.0.0.1")));
+  Store("dns1", OrThrow(cJSON_CreateString("127.0.0.53")));
+  Store("dns2", OrThrow(cJSON_CreateString("127.0.0.1")));
+  Store("dev_name", OrThrow(cJSON_CreateString(identity_.factory_name.c_str())));
   for (const FactoryNumber& number : kFactorySwitches)
-    AddOrThrow(object, number.name, cJSON_CreateNumber(number.value));
-  stored_ = std::move(factory);
+    Store(number.name, OrThrow(cJSON_CreateNumber(number.value)));
+}
+
+void TerminalConfig::Store(std::string lower_case_name, JsonPtr value) {
+  stored_.insert_or_assign(std::move(lower_case_name), std::move(value));
 }
 
 bool TerminalConfig::Apply(const cJSON& config) {
@@ -130,27 +137,21 @@ bool TerminalConfig::Apply(const cJSON& config) {
   if (IsOn(cJSON_GetObjectItem(&config, "dev_reset")))
     ResetToFactory();
 
+  // One table growth up front instead of many while the members go in.
+  stored_.reserve(stored_.size() + static_cast<size_t>(cJSON_GetArraySize(&config)));
   for (const cJSON* member = config.child; member != nullptr; member = member->next) {
-    const std::string name = LowerCase(member->string);
+    std::string name = LowerCase(member->string);
     if (name.empty() || name == "dev_reset")
       continue;
-    cJSON* copy = cJSON_Duplicate(member, true);
-    if (copy == nullptr)
-      throw std::bad_alloc();
     // Names are matched without regard to case, like the tool matches what terminals send.
-    const bool stored = cJSON_GetObjectItem(stored_.get(), name.c_str()) != nullptr
-                            ? cJSON_ReplaceItemInObject(stored_.get(), name.c_str(), copy)
-                            : cJSON_AddItemToObject(stored_.get(), name.c_str(), copy);
-    if (!stored) {
-      cJSON_Delete(copy);
-      throw std::bad_alloc();
-    }
+    Store(std::move(name), OrThrow(cJSON_Duplicate(member, true)));
   }
   return true;
 }
 
 const cJSON* TerminalConfig::Find(const char* request_name) const {
-  return cJSON_GetObjectItem(stored_.get(), request_name);
+  const auto found = stored_.find(LowerCase(request_name));
+  return found == stored_.end() ? nullptr : found->second.get();
 }
 
 std::string TerminalConfig::ServerUrl() const {
@@ -179,11 +180,11 @@ std::string TerminalConfig::ServerSection() const {
 }
 
 std::string TerminalConfig::SysSection() const {
-  return Section("[CFG_SYS]:", *stored_, kSysKeys);
+  return Section("[CFG_SYS]:", *this, kSysKeys);
 }
 
 std::string TerminalConfig::ConfigSection() const {
-  return Section("[CFG_CONFIG]:", *stored_, kConfigKeys);
+  return Section("[CFG_CONFIG]:", *this, kConfigKeys);
 }
 
 }  // namespace ovsim

@@ -4,7 +4,11 @@
 // names ("low_power", "server_ip", ...), values exactly as received (type and
 // bytes), and starts from the factory configuration below. A set-config request
 // merges its members into what is stored; "dev_reset" with a non-zero value first
-// restores the factory configuration and is not stored itself.
+// restores the factory configuration and is not stored itself. Names are matched
+// without regard to case (stored in lower case), and a later member wins over an
+// earlier one of the same name. Storing takes time in proportion to the request's
+// members, whatever is stored already: requests with 100,000 members must not
+// stall the other terminals and connections of the process.
 //
 // Factory configuration, in request names:
 //   server_ip "192.168.1.100", server_port 8080, 3rd_record_url "",
@@ -32,6 +36,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "sim/json_util.h"
 #include "sim/terminal_identity.h"
@@ -55,12 +60,16 @@ class TerminalConfig {
   std::string SysSection() const;     // "[CFG_SYS]: {...}"
   std::string ConfigSection() const;  // "[CFG_CONFIG]: {...}"
 
-  // The stored value of a request member, or nullptr.
+  // The stored value of a request member (any case), or nullptr.
   const cJSON* Find(const char* request_name) const;
 
  private:
+  void Store(std::string lower_case_name, JsonPtr value);
+
   const TerminalIdentity& identity_;
-  JsonPtr stored_;
+  // By lower-case name: one hash lookup per member, where a cJSON object is a list
+  // that every lookup walks.
+  std::unordered_map<std::string, JsonPtr> stored_;
 };
 
 }  // namespace ovsim

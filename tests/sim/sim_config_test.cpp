@@ -145,6 +145,24 @@ TEST(SimConfig, MembersTheDumpDoesNotReportStayOutOfIt) {
   EXPECT_EQ(ReadDump(client), kFactoryDump);
 }
 
+// Names are matched without regard to case, and a later member wins over an earlier one.
+TEST(SimConfig, AMemberInAnyCaseReplacesTheStoredOneAndTheLastOneWins) {
+  SimProcess sim({"--listen", "127.0.0.1:0"});
+  TerminalClient client(sim.Host(), sim.Port());
+  ASSERT_EQ(Exchange(client, SetConfigRequest(R"({"Dev_Name":"first","DEV_NAME":"second",)"
+                                              R"("Fire_Alarm":1})",
+                                              0)),
+            Saved(0));
+  ASSERT_EQ(Exchange(client, SetConfigRequest(R"({"fire_ALARM":0,"dev_name":"third"})", 1)),
+            Saved(1));
+  ASSERT_EQ(Exchange(client, SetConfigRequest(R"({"LOW_POWER":0})", 2)), Saved(2));
+  EXPECT_EQ(ReadDump(client),
+            kFactoryServer + "\n" +
+                R"([CFG_SYS]: {"dev_name":"third","prevent_demolition":0,"fire_alarm":0,)"
+                R"("set_lamp":0,"set_lamp_time":30})" +
+                "\n" + kFactoryConfig);
+}
+
 TEST(SimConfig, FactoryResetRestoresTheFactoryConfigurationBeforeTheOtherMembers) {
   SimProcess sim({"--listen", "127.0.0.1:0"});
   TerminalClient client(sim.Host(), sim.Port());

@@ -1,8 +1,6 @@
 // Connections, framing and --record, against the real simulator.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <iterator>
 #include <string>
 
 #include "common/sim_process.h"
@@ -11,15 +9,6 @@
 
 namespace ovtest {
 namespace {
-
-std::string MacAnswer(int seq) {
-  return R"({"type":"set_config_rsp","seq":)" + std::to_string(seq) +
-         R"(,"code":0,"msg":"ok","mac":"02:4F:56:00:00:01"})";
-}
-
-std::string Framed(const std::string& text) {
-  return text + std::string(1, '\0');
-}
 
 TEST(SimConnections, RequestsInOneSegmentAreAnsweredInOrder) {
   SimProcess sim({"--listen", "127.0.0.1:0"});
@@ -51,13 +40,6 @@ TEST(SimConnections, ConnectionsAtTheSameTimeShareOneTerminal) {
   const std::string dump = window.ReceiveMessage().value_or("");
   EXPECT_EQ(dump.substr(0, dump.find('\n')),
             R"([CFG_SERVER_IP]: {"server_host":"tcp://127.0.0.8:9300"})");
-}
-
-// Open descriptors of a process, from /proc.
-int OpenDescriptors(pid_t pid) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries("/proc/" + std::to_string(pid) + "/fd", error);
-  return error ? -1 : static_cast<int>(std::distance(entries, {}));
 }
 
 TEST(SimConnections, ManyShortLivedConnectionsBesideALongOneLeaveNoDescriptorBehind) {

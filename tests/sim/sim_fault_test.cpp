@@ -15,10 +15,6 @@ using std::chrono::milliseconds;
 
 const char kUnsupported[] = "unsupported request";
 
-std::string Framed(const std::string& text) {
-  return text + std::string(1, '\0');
-}
-
 TEST(SimFaults, SilentTerminalReadsButNeverAnswers) {
   TempDir dir;
   const std::string record = dir.File("received.bin");

@@ -17,6 +17,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 
 #include "common/sim_process.h"
 #include "common/wait.h"
@@ -70,6 +75,65 @@ cJSON* Envelope(int seq) {
 
 }  // namespace
 
+// ---- /proc -----------------------------------------------------------------------------
+
+namespace {
+
+std::set<int> DescriptorNumbers(pid_t pid, bool* ok) {
+  std::set<int> numbers;
+  std::error_code error;
+  std::filesystem::directory_iterator entries("/proc/" + std::to_string(pid) + "/fd", error);
+  *ok = !error;
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
+    numbers.insert(std::atoi(entries->path().filename().c_str()));
+  return numbers;
+}
+
+}  // namespace
+
+int OpenDescriptors(pid_t pid) {
+  bool ok = false;
+  const std::set<int> numbers = DescriptorNumbers(pid, &ok);
+  return ok ? static_cast<int>(numbers.size()) : -1;
+}
+
+int LowestFreeDescriptor(pid_t pid) {
+  bool ok = false;
+  const std::set<int> numbers = DescriptorNumbers(pid, &ok);
+  int lowest = 0;
+  while (numbers.count(lowest) != 0)
+    ++lowest;
+  return ok ? lowest : -1;
+}
+
+long MemoryKib(pid_t pid, const char* field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(prefix, 0) == 0)
+      return std::atol(line.c_str() + prefix.size());
+  }
+  return -1;
+}
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name in parentheses may hold blanks; the fields after it are plain.
+  const size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos)
+    return -1;
+  std::istringstream fields(text.substr(name_end + 1));
+  std::string field;
+  long ticks[2] = {0, 0};
+  // utime and stime are fields 14 and 15; the first one after ")" is field 3.
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number >= 14)
+      ticks[number - 14] = std::atol(field.c_str());
+  }
+  return static_cast<double>(ticks[0] + ticks[1]) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // ---- TerminalClient ------------------------------------------------------------------
 
 TerminalClient::TerminalClient(const std::string& host, int port) {
@@ -98,9 +162,7 @@ void TerminalClient::Send(std::string_view bytes) {
 }
 
 void TerminalClient::SendMessage(std::string_view text) {
-  std::string framed(text);
-  framed.push_back('\0');
-  Send(framed);
+  Send(Framed(text));
 }
 
 void TerminalClient::ShutdownSending() {
@@ -153,6 +215,17 @@ bool TerminalClient::WaitForClose(std::string* before, std::chrono::milliseconds
 
 bool TerminalClient::AnythingArrivesWithin(std::chrono::milliseconds window) {
   return !buffered_.empty() || (fd_ >= 0 && WaitReadable(fd_, Clock::now() + window));
+}
+
+std::string Framed(std::string_view text) {
+  std::string framed(text);
+  framed.push_back('\0');
+  return framed;
+}
+
+std::string MacAnswer(int seq) {
+  return R"({"type":"set_config_rsp","seq":)" + std::to_string(seq) +
+         R"(,"code":0,"msg":"ok","mac":"02:4F:56:00:00:01"})";
 }
 
 std::string Exchange(TerminalClient& client, std::string_view request) {
@@ -267,6 +340,31 @@ bool CapturedSim::WaitForStdoutLines(int lines) {
       return false;
   }
   return true;
+}
+
+bool CapturedSim::WaitForStderr(const std::string& text) {
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (err_.find(text) == std::string::npos) {
+    if (!ReadSome(end))
+      return false;
+  }
+  return true;
+}
+
+std::string CapturedSim::Host() const {
+  const size_t start = out_.find("listening ");
+  const size_t colon = out_.find(':', start);
+  if (start == std::string::npos || colon == std::string::npos)
+    return "";
+  return out_.substr(start + 10, colon - start - 10);
+}
+
+int CapturedSim::Port() const {
+  const size_t start = out_.find("listening ");
+  const size_t colon = out_.find(':', start);
+  return start == std::string::npos || colon == std::string::npos
+             ? 0
+             : std::atoi(out_.c_str() + colon + 1);
 }
 
 int CapturedSim::Finish() {

@@ -15,6 +15,17 @@ namespace ovtest {
 
 inline constexpr std::chrono::milliseconds kAnswerDeadline{10000};
 
+// What /proc tells about a running process (the simulator's resources).
+// Open descriptors; -1 when the process is gone.
+int OpenDescriptors(pid_t pid);
+// The lowest descriptor number the process does not use: with RLIMIT_NOFILE set to
+// it, the process can open nothing more.
+int LowestFreeDescriptor(pid_t pid);
+// A "Vm..." line of /proc/PID/status in KiB ("VmRSS", "VmHWM" for the peak); -1 when missing.
+long MemoryKib(pid_t pid, const char* field);
+// User plus system CPU time so far, in seconds; -1 when unknown.
+double CpuSeconds(pid_t pid);
+
 // A TCP connection to a simulated terminal, owned by the test.
 class TerminalClient {
  public:
@@ -47,6 +58,12 @@ class TerminalClient {
   std::string buffered_;  // received bytes after the last message handed out
 };
 
+// text and its NUL: one message on the wire.
+std::string Framed(std::string_view text);
+
+// The readmac answer of the terminal on 127.0.0.1 to a request with this seq.
+std::string MacAnswer(int seq);
+
 // Sends one request and returns the next message (empty when none came).
 std::string Exchange(TerminalClient& client, std::string_view request);
 
@@ -72,6 +89,11 @@ class CapturedSim {
   pid_t Pid() const { return pid_; }
   // Reads output until standard output holds `lines` newline characters or 10 s passed.
   bool WaitForStdoutLines(int lines);
+  // Reads output until standard error holds text or 10 s passed.
+  bool WaitForStderr(const std::string& text);
+  // Host and port of the first "listening HOST:PORT" line ("", 0 before it came).
+  std::string Host() const;
+  int Port() const;
   // Reads both outputs to their end (10 s at most, then SIGKILL) and returns the
   // exit status: the exit code, or 128 + signal number.
   int Finish();
