@@ -1,11 +1,9 @@
 #include "pages/config/defaults_store.h"
 
 #include <dirent.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "session/defaults_file.h"
-#include "session/request.h"
+#include "common/child_process.h"
 #include "common/sim_process.h"
 #include "resources/language.h"
 #include "resources/language_tables.h"
+#include "session/defaults_file.h"
+#include "session/request.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -370,19 +369,43 @@ INSTANTIATE_TEST_SUITE_P(
                           SampleMembersWithAutoIp()))},
         FileCase{"StaticIpOffEmptyFile", "{}", SampleFormWithAutoIp,
                  FileText(SampleMembersWithAutoIp())},
-        // What cannot be read as an object is replaced by the stored members.
-        FileCase{"NotJson", "ui_debug = 1\nsimple_model = 1\n", SampleForm,
-                 FileText(kSampleMembers)},
-        FileCase{"CutOffJson", R"({"ui_debug": 1, "simple_model": )", SampleForm,
-                 FileText(kSampleMembers)},
+        // A file with nothing in it is filled with the stored members.
         FileCase{"ZeroBytes", "", SampleForm, FileText(kSampleMembers)},
-        FileCase{"Array", R"([{"ui_debug": 1}])", SampleForm, FileText(kSampleMembers)},
+        FileCase{"OnlyWhiteSpace", " \r\n\t\n", SampleForm, FileText(kSampleMembers)},
+        FileCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF\r\n", SampleForm, FileText(kSampleMembers)},
+        FileCase{"OnlyNulBytes", std::string(3, '\0'), SampleForm, FileText(kSampleMembers)},
         // The tool's own NUL, and anything after it, end the text.
         FileCase{"OwnNulAndTrailingBytes", std::string("{\"ui_debug\": 1}\0junk", 20), SampleForm,
                  FileText(Join({N("ui_debug", "1")}, kSampleMembers))},
         FileCase{"ByteOrderMark", "\xEF\xBB\xBF{\"ui_debug\": 1}", SampleForm,
                  FileText(Join({N("ui_debug", "1")}, kSampleMembers))}),
     [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+class UnparsableFileTest : public testing::TestWithParam<std::string> {};
+
+// A file edited by hand that no longer parses still holds the user's switches,
+// clipboard texts and captions: it is refused and left byte for byte.
+TEST_P(UnparsableFileTest, IsRefusedAndLeftByteForByte) {
+  TempDir dir;
+  const std::string path = dir.File("DefaultValue.json");
+  WriteFile(path, GetParam());
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsFailure);
+  EXPECT_EQ(ReadFileBytes(path), GetParam());
+  EXPECT_EQ(ModeOf(path), 0640u);
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnparsableFileTest,
+    testing::Values("{\n  \"ui_debug\": 1,\n  \"ui_device_info\": 1,\n"
+                    "  \"clipboard_before_sn_string\": \"SN:\",\n}\n",  // a trailing comma
+                    "ui_debug = 1\nsimple_model = 1\n",                 // not JSON at all
+                    R"({"ui_debug": 1, "simple_model": )",              // cut off
+                    R"([{"ui_debug": 1}])",                             // an array, not an object
+                    "42",                                               // a bare value
+                    std::string("\0{\"ui_debug\": 1}", 15),             // text after a NUL
+                    "\xEF\xBB\xBF x"));                                 // a mark and a stray letter
 
 TEST(StoreFormDefaultsTest, ReplacesMembersInPlaceAndKeepsEverythingElse) {
   TempDir dir;
@@ -538,22 +561,15 @@ INSTANTIATE_TEST_SUITE_P(
 // the file was refused with the failure message, 1 for any other message, 2
 // when the test cannot be made (no user switch, or the file not even readable).
 int StoreAsUnprivilegedUser(const std::string& path) {
-  const pid_t child = fork();
-  if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-      _exit(2);
+  const int result = ovtest::RunUnprivileged([&] {
     FILE* readable = fopen(path.c_str(), "rb");
     if (readable == nullptr)
-      _exit(2);
+      return 2;
     fclose(readable);
     const char* message = StoreFormDefaults(SampleForm(), SampleValues(), path);
-    _exit(strcmp(message, kStoreDefaultsFailure) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    return 1;
-  return WEXITSTATUS(status);
+    return strcmp(message, kStoreDefaultsFailure) == 0 ? 0 : 1;
+  });
+  return result == ovtest::kCannotRunUnprivileged ? 2 : result;
 }
 
 TEST(StoreFormDefaultsTest, ReadOnlyFile) {
@@ -584,6 +600,41 @@ TEST(StoreFormDefaultsTest, ReadOnlyFile) {
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
   if (unprivileged == 2)
     GTEST_SKIP() << "could not switch to an unprivileged user; root's case checked only";
+}
+
+// A writable file in a folder the user may not write to (a shared program
+// folder, say): no temporary file can be made beside it, so the file is
+// rewritten where it stands, as the tool has always done.
+TEST(StoreFormDefaultsTest, WritableFileInAFolderTheUserCannotWriteToIsUpdatedInPlace) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  const std::string folder = dir.File("program");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/DefaultValue.json";
+  // Longer than what is stored, so the new content must also cut the file short.
+  const std::string before = "{\"ui_debug\": 1" + std::string(1500, ' ') + "}";
+  const std::string after = FileText(Join({N("ui_debug", "1")}, kSampleMembers));
+  ASSERT_GT(before.size(), after.size());
+  WriteFile(path, before);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  struct stat old {};
+  ASSERT_EQ(stat(path.c_str(), &old), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+
+  const int result = ovtest::RunUnprivileged([&] {
+    const char* message = StoreFormDefaults(SampleForm(), SampleValues(), path);
+    return strcmp(message, kStoreDefaultsSuccess) == 0 ? 0 : 1;
+  });
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  if (result == ovtest::kCannotRunUnprivileged)
+    GTEST_SKIP() << "could not switch to an unprivileged user";
+  EXPECT_EQ(result, 0) << "the store did not report success";
+  EXPECT_EQ(ReadFileBytes(path), after);
+  struct stat now {};
+  ASSERT_EQ(stat(path.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, old.st_ino) << "the file was replaced, not written in place";
+  EXPECT_EQ(ModeOf(path), 0666u);
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"DefaultValue.json"});
 }
 
 class PermissionTest : public testing::TestWithParam<mode_t> {};
@@ -737,7 +788,7 @@ TEST_P(RoundTripTest, LoadDefaultsGivesBackTheStoredForm) {
 
   ASSERT_STREQ(StoreFormDefaults(form, values, path), kStoreDefaultsSuccess);
   StartupState state = InitialStartupState();
-  ASSERT_TRUE(LoadDefaults(path, kLanguageEnglish, state));
+  ASSERT_TRUE(LoadDefaults(path, kLanguageEnglish, state).Applied());
 
   EXPECT_EQ(WideToUtf8(state.config.deviceName), WideToUtf8(form.deviceName));
   EXPECT_EQ(WideToUtf8(state.config.recordUrl), WideToUtf8(form.recordUrl));
