@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"ui_debug": 1, "simple_model": )",              // cut off
                     R"([{"ui_debug": 1}])",                             // an array, not an object
                     "42",                                               // a bare value
-                    std::string("\0{\"ui_debug\": 1}", 15),             // text after a NUL
+                    std::string("\0{\"ui_debug\": 1}", 16),             // text after a NUL
                     "\xEF\xBB\xBF x"));                                 // a mark and a stray letter
 
 TEST(StoreFormDefaultsTest, ReplacesMembersInPlaceAndKeepsEverythingElse) {
