@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/fifo.h"
+#include "common/file_helpers.h"
 #include "common/loopback.h"
 #include "common/run_program.h"
 #include "common/sim_process.h"
@@ -21,28 +22,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using ovtest::CtlPath;
+using ovtest::LinkTarget;
 using ovtest::ProgramResult;
 using ovtest::RunProgram;
 using ovtest::SimProcess;
 using ovtest::TempDir;
-
-void WriteFile(const std::string& path, const std::string& text) {
-  FILE* file = fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  ASSERT_EQ(fwrite(text.data(), 1, text.size(), file), text.size());
-  ASSERT_EQ(fclose(file), 0);
-}
+using ovtest::WriteFileBytes;
 
 mode_t TypeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
   return info.st_mode & S_IFMT;
-}
-
-std::string LinkTarget(const std::string& path) {
-  char target[512] = {};
-  const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-  return length < 0 ? std::string("<no link>") : std::string(target, static_cast<size_t>(length));
 }
 
 // --- set-config FORM: each unreadable form said as it is -------------------
@@ -104,14 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FormFileCase{"OverOneMebibyte",
                                  [](const TempDir& d) {
                                    const std::string path = d.File("form.json");
-                                   WriteFile(path, FormOfSize(1048577));
+                                   WriteFileBytes(path, FormOfSize(1048577));
                                    return path;
                                  },
                                  "too large (more than 1048576 bytes)"},
                     FormFileCase{"TrailingComma",
                                  [](const TempDir& d) {
                                    const std::string path = d.File("form.json");
-                                   WriteFile(path, R"({"edit_server_port": "80",})");
+                                   WriteFileBytes(path, R"({"edit_server_port": "80",})");
                                    return path;
                                  },
                                  "holds no JSON object"}),
@@ -121,7 +111,7 @@ TEST(SetConfigFormFile, FormOfExactlyOneMebibyteIsSent) {
   TempDir dir;
   const std::string record = dir.File("received.bin");
   SimProcess sim({"--listen", "127.0.0.1:0", "--record", record});
-  WriteFile(dir.File("form.json"), FormOfSize(1048576));
+  WriteFileBytes(dir.File("form.json"), FormOfSize(1048576));
   const ProgramResult result = RunProgram(
       CtlPath(), {"--terminal", sim.Address(), "set-config", dir.File("form.json")}, 10s);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -134,8 +124,8 @@ TEST(SetConfigFormFile, SimplifiedFormIsCheckedOnlyForWhatItSends) {
   TempDir dir;
   const std::string record = dir.File("received.bin");
   SimProcess sim({"--listen", "127.0.0.1:0", "--record", record});
-  WriteFile(dir.File("form.json"),
-            R"({"simple_model": 1, "edit_server_ip": "10.0.0.1", "edit_server_port": "80",
+  WriteFileBytes(dir.File("form.json"),
+                 R"({"simple_model": 1, "edit_server_ip": "10.0.0.1", "edit_server_port": "80",
                 "checkbox_auto_ip": 1, "edit_device_music_size": "400"})");
   const ProgramResult result = RunProgram(
       CtlPath(), {"--terminal", sim.Address(), "set-config", dir.File("form.json")}, 10s);
@@ -163,27 +153,30 @@ TEST(GetConfigOut, OwnStandardOutputGetsTheSameTextAsWithoutOut) {
   EXPECT_EQ(through.out, plain.out);
 }
 
+// Devices are reached through links in the test's folder: should a device
+// ever be replaced, it is the link that goes, never the machine's /dev entry.
 TEST(GetConfigOut, DeviceBehindALinkIsWrittenThroughAndTheLinkStays) {
-  TempDir dir;
-  SimProcess sim({"--listen", "127.0.0.1:0"});
-  const std::string link = dir.File("null.json");
-  ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
-  const ProgramResult result =
-      RunProgram(CtlPath(), {"--terminal", sim.Address(), "get-config", "--out", link});
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(TypeOf(link), static_cast<mode_t>(S_IFLNK));
-  EXPECT_EQ(LinkTarget(link), "/dev/null");
-}
-
-TEST(GetConfigOut, FullDeviceIsAFailure) {
-  TempDir dir;
-  SimProcess sim({"--listen", "127.0.0.1:0"});
-  const std::string link = dir.File("full.json");
-  ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
-  const ProgramResult result =
-      RunProgram(CtlPath(), {"--terminal", sim.Address(), "get-config", "--out", link});
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "ovconfigctl: cannot write " + link + ": No space left on device\n");
+  struct Case {
+    const char* device;
+    int exitStatus;
+    std::string error;  // after "ovconfigctl: cannot write LINK: "
+  };
+  for (const Case& c :
+       {Case{"/dev/null", 0, ""}, Case{"/dev/full", 1, "No space left on device"}}) {
+    TempDir dir;
+    SimProcess sim({"--listen", "127.0.0.1:0"});
+    const std::string link = dir.File("out.json");
+    ASSERT_EQ(symlink(c.device, link.c_str()), 0);
+    const ProgramResult result =
+        RunProgram(CtlPath(), {"--terminal", sim.Address(), "get-config", "--out", link});
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << c.device;
+    EXPECT_EQ(result.err, c.error.empty()
+                              ? std::string()
+                              : "ovconfigctl: cannot write " + link + ": " + c.error + "\n")
+        << c.device;
+    EXPECT_EQ(TypeOf(link), static_cast<mode_t>(S_IFLNK)) << c.device;
+    EXPECT_EQ(LinkTarget(link), c.device);
+  }
 }
 
 TEST(GetConfigOut, FifoWithoutAReaderFailsAtOnceAndStaysAFifo) {

@@ -10,24 +10,19 @@
 
 #include "common/child_process.h"
 #include "common/fifo.h"
+#include "common/file_helpers.h"
 #include "common/sim_process.h"
 
 namespace {
 
 using ovtest::TempDir;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* file = fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  ASSERT_EQ(fclose(file), 0);
-}
+using ovtest::WriteFileBytes;
 
 TEST(ReadRegularFileTest, ReadsUpToTheLimitAndRefusesOneByteMore) {
   TempDir dir;
   const std::string path = dir.File("f");
   const std::string bytes("{\0}\xFF", 4);
-  WriteFile(path, bytes);
+  WriteFileBytes(path, bytes);
 
   const FileReadResult whole = ReadRegularFile(path, 4);
   EXPECT_TRUE(whole.Ok());
@@ -43,7 +38,7 @@ TEST(ReadRegularFileTest, ReadsUpToTheLimitAndRefusesOneByteMore) {
 
 TEST(ReadRegularFileTest, EmptyFileIsRead) {
   TempDir dir;
-  WriteFile(dir.File("f"), "");
+  WriteFileBytes(dir.File("f"), "");
   const FileReadResult result = ReadRegularFile(dir.File("f"), 10);
   EXPECT_TRUE(result.Ok());
   EXPECT_EQ(result.bytes, "");
@@ -85,7 +80,7 @@ TEST(ReadRegularFileTest, ReadWriteRefusesAReadOnlyFile) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
   const std::string path = dir.File("f");
-  WriteFile(path, "{}");
+  WriteFileBytes(path, "{}");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   EXPECT_TRUE(ReadRegularFile(path, 10).Ok());
   const int result = ovtest::RunUnprivileged([&] {

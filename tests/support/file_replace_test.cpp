@@ -1,6 +1,5 @@
 #include "support/file_replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,47 +12,23 @@
 
 #include "common/child_process.h"
 #include "common/fifo.h"
+#include "common/file_helpers.h"
 #include "common/sim_process.h"
 
 namespace {
 
+using ovtest::DirectoryEntries;
+using ovtest::LinkTarget;
 using ovtest::ReadFileBytes;
 using ovtest::TempDir;
+using ovtest::WriteFileBytes;
 
 const std::string kNew = "{\n\t\"checkbox_auto_ip\":\t1\n}\n";
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* file = fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  ASSERT_EQ(fclose(file), 0);
-}
-
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr)
-    return {"<cannot list " + directory + ">"};
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..")
-      names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct stat LinkStatus(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
   return info;
-}
-
-std::string LinkTarget(const std::string& path) {
-  char target[512] = {};
-  const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-  return length < 0 ? std::string("<no link>") : std::string(target, static_cast<size_t>(length));
 }
 
 // --- ReplaceFileContent where no temporary file can be made ----------------
@@ -66,7 +41,7 @@ class LockedFolder : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    WriteFile(file, std::string(300, 'o'));
+    WriteFileBytes(file, std::string(300, 'o'));
     ASSERT_EQ(chmod(file.c_str(), 0666), 0);
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
@@ -103,7 +78,7 @@ TEST_F(LockedFolder, ExistingFileIsWrittenInPlace) {
   ASSERT_EQ(stat(file.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
 }
 
 TEST_F(LockedFolder, OutputFileIsWrittenInPlace) {
@@ -113,7 +88,7 @@ TEST_F(LockedFolder, OutputFileIsWrittenInPlace) {
     GTEST_SKIP() << "could not switch to an unprivileged user";
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadFileBytes(file), kNew);
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
 }
 
 TEST_F(LockedFolder, MissingFileCannotBeMadeThere) {
@@ -124,7 +99,7 @@ TEST_F(LockedFolder, MissingFileCannotBeMadeThere) {
   if (result == ovtest::kCannotRunUnprivileged)
     GTEST_SKIP() << "could not switch to an unprivileged user";
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
 }
 
 // --- WriteOutputFile: what stands at the path ------------------------------
@@ -132,13 +107,13 @@ TEST_F(LockedFolder, MissingFileCannotBeMadeThere) {
 TEST(WriteOutputFileTest, RegularFileIsReplacedWholeAndKeepsItsMode) {
   TempDir dir;
   const std::string path = dir.File("f.json");
-  WriteFile(path, std::string(10000, 'x'));
+  WriteFileBytes(path, std::string(10000, 'x'));
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   std::string error;
   ASSERT_TRUE(WriteOutputFile(path, kNew, &error)) << error;
   EXPECT_EQ(ReadFileBytes(path), kNew);
   EXPECT_EQ(LinkStatus(path).st_mode & 07777, 0640u);
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"f.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"f.json"});
 }
 
 TEST(WriteOutputFileTest, MissingFileIsCreated) {
@@ -155,7 +130,7 @@ TEST(WriteOutputFileTest, MissingFileIsCreated) {
 
 TEST(WriteOutputFileTest, LinkStaysALinkAndItsTargetTakesTheContent) {
   TempDir dir;
-  WriteFile(dir.File("real.json"), "old");
+  WriteFileBytes(dir.File("real.json"), "old");
   const std::string link = dir.File("f.json");
   ASSERT_EQ(symlink("real.json", link.c_str()), 0);
   std::string error;
@@ -163,7 +138,7 @@ TEST(WriteOutputFileTest, LinkStaysALinkAndItsTargetTakesTheContent) {
   EXPECT_TRUE(S_ISLNK(LinkStatus(link).st_mode));
   EXPECT_EQ(LinkTarget(link), "real.json");
   EXPECT_EQ(ReadFileBytes(dir.File("real.json")), kNew);
-  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"f.json", "real.json"}));
+  EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"f.json", "real.json"}));
 }
 
 TEST(WriteOutputFileTest, DanglingLinkStaysALinkAndItsTargetIsCreated) {
@@ -199,7 +174,7 @@ TEST(WriteOutputFileTest, DeviceIsWrittenThroughNotReplaced) {
   struct stat device {};
   ASSERT_EQ(stat("/dev/null", &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"null.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"null.json"});
 }
 
 TEST(WriteOutputFileTest, FullDeviceFailsWithItsReason) {
@@ -251,7 +226,7 @@ TEST(WriteOutputFileTest, FifoWithoutAReaderFailsAtOnce) {
   EXPECT_FALSE(written);
   EXPECT_EQ(error, "no process reads from this FIFO");
   EXPECT_TRUE(S_ISFIFO(LinkStatus(path).st_mode));
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"pipe.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"pipe.json"});
 }
 
 // /proc/self/fd/N and /dev/stdout name a descriptor of this process; behind a
@@ -278,7 +253,7 @@ TEST(WriteOutputFileTest, StandardOutputRedirectedToAFileIsWrittenThroughItsDesc
   for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
     TempDir dir;
     const std::string log = dir.File("log.txt");
-    WriteFile(log, "header\n");
+    WriteFileBytes(log, "header\n");
     struct stat before {};
     ASSERT_EQ(stat(log.c_str(), &before), 0);
     const int result = ovtest::RunInChildProcess([&] {
@@ -294,7 +269,7 @@ TEST(WriteOutputFileTest, StandardOutputRedirectedToAFileIsWrittenThroughItsDesc
     struct stat after {};
     ASSERT_EQ(stat(log.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << name;
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"log.txt"}) << name;
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"log.txt"}) << name;
   }
 }
 
@@ -304,7 +279,7 @@ TEST(WriteOutputFileTest, ReadOnlyFileIsRefusedForAnUnprivilegedUser) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
   const std::string path = dir.File("f.json");
-  WriteFile(path, "keep");
+  WriteFileBytes(path, "keep");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   const int result = ovtest::RunUnprivileged([&] {
     std::string error;
@@ -317,7 +292,7 @@ TEST(WriteOutputFileTest, ReadOnlyFileIsRefusedForAnUnprivilegedUser) {
     GTEST_SKIP() << "could not switch to an unprivileged user";
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ReadFileBytes(path), "keep");
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"f.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"f.json"});
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "pages/config/defaults_store.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/file_helpers.h"
 #include "common/sim_process.h"
 #include "resources/language.h"
 #include "resources/language_tables.h"
@@ -24,8 +24,10 @@
 
 namespace {
 
+using ovtest::DirectoryEntries;
 using ovtest::ReadFileBytes;
 using ovtest::TempDir;
+using ovtest::WriteFileBytes;
 
 // One member line as cJSON_Print writes it inside the top-level object.
 std::string N(const std::string& key, const std::string& number) {
@@ -48,28 +50,6 @@ std::string FileText(const std::vector<std::string>& members) {
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* file = fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  ASSERT_EQ(fclose(file), 0);
-}
-
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr)
-    return {"<cannot list " + directory + ">"};
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..")
-      names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -316,10 +296,10 @@ class StoreFileTest : public testing::TestWithParam<FileCase> {};
 TEST_P(StoreFileTest, WritesExactlyTheExpectedBytes) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
-  WriteFile(path, GetParam().before);
+  WriteFileBytes(path, GetParam().before);
   EXPECT_STREQ(StoreFormDefaults(GetParam().form(), SampleValues(), path), kStoreDefaultsSuccess);
   EXPECT_EQ(ReadFileBytes(path), GetParam().after);
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
 }
 
 const std::string kNetworkFile =
@@ -388,12 +368,12 @@ class UnparsableFileTest : public testing::TestWithParam<std::string> {};
 TEST_P(UnparsableFileTest, IsRefusedAndLeftByteForByte) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
-  WriteFile(path, GetParam());
+  WriteFileBytes(path, GetParam());
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsFailure);
   EXPECT_EQ(ReadFileBytes(path), GetParam());
   EXPECT_EQ(ModeOf(path), 0640u);
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -410,19 +390,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StoreFormDefaultsTest, ReplacesMembersInPlaceAndKeepsEverythingElse) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
-  WriteFile(path,
-            "{\n"
-            "  \"ui_debug\": 1,\n"
-            "  \"EDIT_SERVER_IP\": \"10.0.0.1\",\n"
-            "  \"checkbox_low_power\": true,\n"
-            "  \"simple_model\": 1,\n"
-            "  \"Listbox_Index_Timezone\": \"3\",\n"
-            "  \"checkbox_fire_alarm\": 0,\n"
-            "  \"extra\": {\"a\": [1, 2]},\n"
-            "  \"checkbox_fire_alarm\": 0,\n"
-            "  \"edit_device_ip\": \"192.168.0.9\",\n"
-            "  \"edit_device_name\": \"old\"\n"
-            "}\n");
+  WriteFileBytes(path,
+                 "{\n"
+                 "  \"ui_debug\": 1,\n"
+                 "  \"EDIT_SERVER_IP\": \"10.0.0.1\",\n"
+                 "  \"checkbox_low_power\": true,\n"
+                 "  \"simple_model\": 1,\n"
+                 "  \"Listbox_Index_Timezone\": \"3\",\n"
+                 "  \"checkbox_fire_alarm\": 0,\n"
+                 "  \"extra\": {\"a\": [1, 2]},\n"
+                 "  \"checkbox_fire_alarm\": 0,\n"
+                 "  \"edit_device_ip\": \"192.168.0.9\",\n"
+                 "  \"edit_device_name\": \"old\"\n"
+                 "}\n");
 
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsSuccess);
 
@@ -496,7 +476,7 @@ TEST_P(FileSizeTest, RefusesFilesOfTheLimitOrMore) {
   const std::string path = dir.File("DefaultValue.json");
   const std::string before = FileOfSize(GetParam().size);
   ASSERT_EQ(before.size(), GetParam().size);
-  WriteFile(path, before);
+  WriteFileBytes(path, before);
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), GetParam().message);
   if (strcmp(GetParam().message, kStoreDefaultsTooLarge) == 0) {
     EXPECT_EQ(ReadFileBytes(path), before);
@@ -505,7 +485,7 @@ TEST_P(FileSizeTest, RefusesFilesOfTheLimitOrMore) {
     EXPECT_EQ(ReadFileBytes(path),
               FileText(Join({N("ui_debug", "1"), S("pad", pad)}, kSampleMembers)));
   }
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileSizeTest,
@@ -531,9 +511,9 @@ class UnopenableFileTest : public testing::TestWithParam<UnopenableCase> {};
 TEST_P(UnopenableFileTest, FailsAndCreatesNothing) {
   TempDir dir;
   const std::string path = GetParam().prepare(dir);
-  const std::vector<std::string> before = Entries(dir.Path());
+  const std::vector<std::string> before = DirectoryEntries(dir.Path());
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsFailure);
-  EXPECT_EQ(Entries(dir.Path()), before);
+  EXPECT_EQ(DirectoryEntries(dir.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -576,14 +556,14 @@ TEST(StoreFormDefaultsTest, ReadOnlyFile) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
   const std::string before = R"({"ui_debug": 1})";
-  WriteFile(path, before);
+  WriteFileBytes(path, before);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
 
   if (geteuid() != 0) {
     EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsFailure);
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(ModeOf(path), 0444u);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
     return;
   }
 
@@ -597,7 +577,7 @@ TEST(StoreFormDefaultsTest, ReadOnlyFile) {
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsSuccess);
   EXPECT_EQ(ReadFileBytes(path), FileText(Join({N("ui_debug", "1")}, kSampleMembers)));
   EXPECT_EQ(ModeOf(path), 0444u);
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
   if (unprivileged == 2)
     GTEST_SKIP() << "could not switch to an unprivileged user; root's case checked only";
 }
@@ -615,7 +595,7 @@ TEST(StoreFormDefaultsTest, WritableFileInAFolderTheUserCannotWriteToIsUpdatedIn
   const std::string before = "{\"ui_debug\": 1" + std::string(1500, ' ') + "}";
   const std::string after = FileText(Join({N("ui_debug", "1")}, kSampleMembers));
   ASSERT_GT(before.size(), after.size());
-  WriteFile(path, before);
+  WriteFileBytes(path, before);
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   struct stat old {};
   ASSERT_EQ(stat(path.c_str(), &old), 0);
@@ -634,7 +614,7 @@ TEST(StoreFormDefaultsTest, WritableFileInAFolderTheUserCannotWriteToIsUpdatedIn
   ASSERT_EQ(stat(path.c_str(), &now), 0);
   EXPECT_EQ(now.st_ino, old.st_ino) << "the file was replaced, not written in place";
   EXPECT_EQ(ModeOf(path), 0666u);
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
 }
 
 class PermissionTest : public testing::TestWithParam<mode_t> {};
@@ -642,7 +622,7 @@ class PermissionTest : public testing::TestWithParam<mode_t> {};
 TEST_P(PermissionTest, NewContentKeepsThePermissionBits) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
-  WriteFile(path, "{}");
+  WriteFileBytes(path, "{}");
   ASSERT_EQ(chmod(path.c_str(), GetParam()), 0);
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsSuccess);
   EXPECT_EQ(ReadFileBytes(path), FileText(kSampleMembers));
@@ -685,7 +665,7 @@ TEST(StoreFormDefaultsTest, FailedWriteLeavesTheOldFileWhole) {
   const std::string path = dir.File("DefaultValue.json");
   // Longer than the limit below: the old file is only read, never written.
   const std::string before = FileOfSize(300);
-  WriteFile(path, before);
+  WriteFileBytes(path, before);
 
   const char* message;
   {
@@ -695,7 +675,7 @@ TEST(StoreFormDefaultsTest, FailedWriteLeavesTheOldFileWhole) {
   }
   EXPECT_STREQ(message, kStoreDefaultsFailure);
   EXPECT_EQ(ReadFileBytes(path), before);
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
 
   // Without the limit the same store goes through.
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsSuccess);
@@ -725,7 +705,7 @@ TEST(StoreFormDefaultsTest, RunningOutOfMemoryLeavesTheOldFileWhole) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
   const std::string before = R"({"ui_debug": 1, "edit_server_port": 1, "checkbox_auto_ip": 1})";
-  WriteFile(path, before);
+  WriteFileBytes(path, before);
   // From each allocation on, in turn, every allocation fails, until the budget
   // is enough for the whole store.
   for (int allocations = 0;; ++allocations) {
@@ -739,7 +719,7 @@ TEST(StoreFormDefaultsTest, RunningOutOfMemoryLeavesTheOldFileWhole) {
       break;
     EXPECT_STREQ(message, kStoreDefaultsFailure) << allocations << " allocations";
     ASSERT_EQ(ReadFileBytes(path), before) << allocations << " allocations";
-    ASSERT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+    ASSERT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
   }
   EXPECT_EQ(ReadFileBytes(path),
             FileText(Join(
@@ -757,7 +737,7 @@ TEST(StoreFormDefaultsTest, LinkStaysALinkAndItsTargetIsUpdated) {
   TempDir dir;
   const std::string sub = dir.File("settings");
   ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
-  WriteFile(sub + "/real.json", R"({"ui_debug": 1})");
+  WriteFileBytes(sub + "/real.json", R"({"ui_debug": 1})");
   const std::string link = dir.File("DefaultValue.json");
   ASSERT_EQ(symlink("settings/real.json", link.c_str()), 0);
 
@@ -771,8 +751,9 @@ TEST(StoreFormDefaultsTest, LinkStaysALinkAndItsTargetIsUpdated) {
   EXPECT_STREQ(target, "settings/real.json");
   EXPECT_EQ(ReadFileBytes(sub + "/real.json"),
             FileText(Join({N("ui_debug", "1")}, kSampleMembers)));
-  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"DefaultValue.json", "settings"}));
-  EXPECT_EQ(Entries(sub), std::vector<std::string>{"real.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()),
+            (std::vector<std::string>{"DefaultValue.json", "settings"}));
+  EXPECT_EQ(DirectoryEntries(sub), std::vector<std::string>{"real.json"});
 }
 
 // What the next start reads back is what was on the screen.
@@ -781,7 +762,7 @@ class RoundTripTest : public testing::TestWithParam<std::function<ConfigForm()>>
 TEST_P(RoundTripTest, LoadDefaultsGivesBackTheStoredForm) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
-  WriteFile(path, R"({"ui_debug": 1})");
+  WriteFileBytes(path, R"({"ui_debug": 1})");
   const ConfigForm form = GetParam()();
   ValidatedConfig values = SampleValues();
   values.openDoorType = OpenDoorTypeValues[form.openDoorTypeIndex];
