@@ -88,7 +88,7 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
     return kExitDone;
   }
   std::string error;
-  if (!ReplaceFileContent(outPath, text, nullptr, &error)) {
+  if (!WriteOutputFile(outPath, text, &error)) {
     fprintf(stderr, "ovconfigctl: cannot write %s: %s\n", outPath.c_str(), error.c_str());
     return kExitNoAnswer;
   }
@@ -97,17 +97,15 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
 
 int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments) {
   const std::string& path = arguments[0];
-  if (FILE* file = fopen(path.c_str(), "rb")) {
-    fclose(file);
-  } else {
-    return UsageError("cannot read " + path + ": " + strerror(errno));
-  }
   // Filled exactly as the window's start-up fills the page from a defaults file.
   StartupState state = InitialStartupState();
   const int languageIndex = LanguageIndexFromUiLanguage(UiLanguageFromEnvironment());
-  if (!LoadDefaults(path, languageIndex, state))
-    return UsageError(path + " holds no JSON object");
-  const ValidationOutcome outcome = ValidateConfigForm(state.config);
+  if (const DefaultsLoadResult form = LoadDefaults(path, languageIndex, state); !form.Applied()) {
+    // Missing, unreadable, a FIFO or a device, too large, or no JSON object: each said as it is.
+    fprintf(stderr, "ovconfigctl: %s: %s\n", path.c_str(), form.Reason().c_str());
+    return kExitUsage;
+  }
+  const ValidationOutcome outcome = ValidateConfigForm(state.config, state.simpleMode != 0);
   if (!outcome.Passed()) {
     fprintf(stderr, "%s\n", outcome.message);
     return kExitUsage;

@@ -2,12 +2,11 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
-#include "session/request.h"
 #include "resources/language_tables.h"
+#include "session/request.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -259,30 +258,23 @@ void ApplyDefaults(const cJSON* defaults, int languageIndex, StartupState& state
   }
 }
 
-bool LoadDefaults(const std::string& path, int languageIndex, StartupState& state) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return false;
-  std::string content;
-  char chunk[4096];
-  size_t got;
-  bool tooLarge = false;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) {
-    content.append(chunk, got);
-    if (content.size() > kDefaultsFileReadLimit) {
-      tooLarge = true;
-      break;
-    }
-  }
-  const bool readError = ferror(file) != 0;
-  fclose(file);
-  if (tooLarge || readError)
-    return false;
+std::string DefaultsLoadResult::Reason() const {
+  if (!file.Ok())
+    return file.Reason();
+  return jsonObject ? std::string() : "holds no JSON object";
+}
+
+DefaultsLoadResult LoadDefaults(const std::string& path, int languageIndex, StartupState& state) {
+  DefaultsLoadResult result;
+  result.file = ReadRegularFile(path, kDefaultsFileReadLimit);
+  if (!result.file.Ok())
+    return result;
   // A NUL after the object (the tool writes one) ends the text, as does anything
   // cJSON finds after the value.
-  JsonPtr root(cJSON_Parse(content.c_str()));
-  if (!cJSON_IsObject(root.get()))
-    return false;
-  ApplyDefaults(root.get(), languageIndex, state);
-  return true;
+  JsonPtr root(cJSON_Parse(result.file.bytes.c_str()));
+  result.file.bytes = std::string();
+  result.jsonObject = cJSON_IsObject(root.get());
+  if (result.jsonObject)
+    ApplyDefaults(root.get(), languageIndex, state);
+  return result;
 }

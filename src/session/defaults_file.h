@@ -8,6 +8,7 @@
 #include <string>
 
 #include "session/startup_state.h"
+#include "support/file_read.h"
 
 inline constexpr const char* kDefaultsFileName = "DefaultValue.json";
 // Far beyond any real defaults file; a larger file is not read at all.
@@ -22,7 +23,21 @@ inline constexpr size_t kDefaultsFileReadLimit = 1 << 20;
 // item's text.
 void ApplyDefaults(const cJSON* defaults, int languageIndex, StartupState& state);
 
+// What reading a defaults file (or a form file in that format) gave.
+struct DefaultsLoadResult {
+  FileReadResult file;      // why the file could not be read; its bytes are not kept
+  bool jsonObject = false;  // the file was read and holds a JSON object
+
+  bool Applied() const { return file.Ok() && jsonObject; }
+  // Why nothing was applied, to follow "FILE: ": the file's reason (missing,
+  // "not a regular file", "too large (more than N bytes)", ...) or "holds no
+  // JSON object". Empty when applied.
+  std::string Reason() const;
+};
+
 // Reads the defaults file at path and applies it. A file that is missing,
-// unreadable, larger than kDefaultsFileReadLimit or not JSON changes nothing;
-// returns whether it was applied. A read-only file is read all the same.
-bool LoadDefaults(const std::string& path, int languageIndex, StartupState& state);
+// unreadable, not a regular file (a FIFO is never opened for reading, so
+// nothing waits for a writer), larger than kDefaultsFileReadLimit or not a JSON
+// object changes nothing, and the result says which. A read-only file is read
+// all the same.
+DefaultsLoadResult LoadDefaults(const std::string& path, int languageIndex, StartupState& state);

@@ -21,8 +21,8 @@ std::string TerminalUrl(std::string_view narrowAddress) {
   url += narrowAddress;
   if (!Contains(narrowAddress, ":"))
     url += ":" + std::to_string(kDefaultTerminalPort);
-  if (url.size() > kTerminalUrlBytes)
-    url.resize(kTerminalUrlBytes);
+  // Never cut: a cut URL could name another port or host. The endpoint
+  // refuses one that is too long, and the connect fails.
   return url;
 }
 

@@ -23,7 +23,6 @@
 
 inline constexpr int kDefaultTerminalPort = 13202;
 inline constexpr size_t kAddressBoxCharacters = 127;
-inline constexpr size_t kTerminalUrlBytes = 255;
 inline constexpr size_t kLogFilePathBytes = 255;
 
 // Texts the session logs.
@@ -41,7 +40,8 @@ inline constexpr const char* kCalibrationSuccessGbk = "\xD0\xA3\xD7\xBC\xB3\xC9\
 enum class ConnectCaption { Connect, Disconnect };
 
 // The URL for a typed terminal address: "tcp://" + address, plus ":13202" when
-// the address holds no colon; at most 255 bytes.
+// the address holds no colon. Never cut: one longer than the endpoint takes
+// (OV_IPC_URL_MAX_BYTES) makes the connect fail.
 std::string TerminalUrl(std::string_view narrowAddress);
 
 // The text to log for a received "set_config_rsp": the reply re-printed in the

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -39,8 +42,129 @@ bool WriteAll(int fd, const char* bytes, size_t count) {
 
 bool Fail(std::string* error, int code) {
   if (error != nullptr)
-    *error = strerror(code);
+    *error = strerror(code != 0 ? code : EIO);
   return false;
+}
+
+bool Fail(std::string* error, const char* reason) {
+  if (error != nullptr)
+    *error = reason;
+  return false;
+}
+
+// Closes fd and turns the outcome of the writes before into the result; a
+// failing close counts as a failed write.
+bool CloseAfter(int fd, bool ok, std::string* error) {
+  const int failure = ok ? 0 : errno;
+  if (close(fd) != 0 && ok)
+    return Fail(error, errno);
+  return ok ? true : Fail(error, failure);
+}
+
+// A temporary file cannot be made beside the file for a reason that does not
+// stop the file itself from being written.
+bool FolderRefusesNewFiles(int code) {
+  return code == EACCES || code == EROFS || code == EPERM;
+}
+
+// The file's own content rewritten where it stands. The new bytes go over the
+// old ones before the length is cut, so a shorter content never needs new
+// blocks on a full disk.
+bool WriteInPlace(const std::string& path, std::string_view bytes, int folderFailure,
+                  std::string* error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // A file that is not there cannot be made in that folder either.
+    return Fail(error, errno == ENOENT ? folderFailure : errno);
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return Fail(error, "not a regular file");
+  }
+  bool ok = lseek(fd, 0, SEEK_SET) == 0;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size());
+  ok = ok && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  ok = ok && fsync(fd) == 0;
+  return CloseAfter(fd, ok, error);
+}
+
+// Whether info describes the file open on the descriptor standard.
+bool SameFileAs(const struct stat& info, int standard) {
+  struct stat other {};
+  return fstat(standard, &other) == 0 && other.st_dev == info.st_dev && other.st_ino == info.st_ino;
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error,
+                     int linksLeft);
+
+// A link whose target does not exist yet: the target is created, the link stays.
+bool WriteThroughDanglingLink(const std::string& path, std::string_view bytes, std::string* error,
+                              int linksLeft) {
+  char target[PATH_MAX];
+  const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+  if (length < 0)
+    return Fail(error, errno);
+  target[length] = '\0';
+  const std::string next =
+      target[0] == '/' ? std::string(target) : DirectoryOf(path) + "/" + std::string(target);
+  return WriteOutputFile(next, bytes, error, linksLeft - 1);
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error,
+                     int linksLeft) {
+  if (linksLeft <= 0)
+    return Fail(error, ELOOP);
+  // Neither created nor truncated here, and a FIFO without a reader fails with
+  // ENXIO instead of waiting for one for ever.
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int failure = errno;
+    struct stat link {};
+    if (failure == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      return WriteThroughDanglingLink(path, bytes, error, linksLeft);
+    if (failure == ENOENT)
+      return ReplaceFileContent(path, bytes, nullptr, error);
+    struct stat info {};
+    if (failure == ENXIO && stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+      return Fail(error, "no process reads from this FIFO");
+    return Fail(error, failure);
+  }
+
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    const int failure = errno;
+    close(fd);
+    return Fail(error, failure);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    // Written through like a shell redirection: a full pipe waits for its
+    // reader as it would for a shell.
+    const int flags = fcntl(fd, F_GETFL);
+    bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    ok = ok && WriteAll(fd, bytes.data(), bytes.size());
+    return CloseAfter(fd, ok, error);
+  }
+  close(fd);
+
+  const int standardDescriptors[] = {STDOUT_FILENO, STDERR_FILENO};
+  for (int standard : standardDescriptors) {
+    if (!SameFileAs(info, standard))
+      continue;
+    // What this process already printed there goes first.
+    fflush(standard == STDOUT_FILENO ? stdout : stderr);
+    if (!WriteAll(standard, bytes.data(), bytes.size()))
+      return Fail(error, errno);
+    return true;
+  }
+
+  // A link stays a link: the file it points to is the one replaced.
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr)
+    return Fail(error, errno);
+  const std::string target(resolved);
+  free(resolved);
+  return ReplaceFileContent(target, bytes, &info, error);
 }
 
 }  // namespace
@@ -53,8 +177,12 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, const s
 
   std::string temporary = DirectoryOf(path) + "/." + BaseNameOf(path) + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
-  if (fd < 0)
-    return Fail(error, errno);
+  if (fd < 0) {
+    const int failure = errno;
+    if (FolderRefusesNewFiles(failure))
+      return WriteInPlace(path, bytes, failure, error);
+    return Fail(error, failure);
+  }
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   if (like != nullptr) {
     // Root may replace a file that belongs to someone else; it should stay
@@ -86,4 +214,10 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, const s
     close(directory);
   }
   return true;
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error) {
+  // As many links as the system itself follows.
+  constexpr int kLinksFollowed = 40;
+  return WriteOutputFile(path, bytes, error, kLinksFollowed);
 }

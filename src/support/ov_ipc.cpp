@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kHostTextLimit = 31;
-
 // Leading decimal digits after the colon; 0 when there are none. Values beyond
 // the port range come back as -1 so that they fail instead of wrapping around.
 int ParsePort(const char* text) {
@@ -110,10 +108,19 @@ std::string ov_ipc::Url() const {
   return mUrl;
 }
 
+bool ov_ipc::RememberUrl(const char* url) {
+  // A URL that does not fit is not cut: a cut one could name another port
+  // ("...:13202" cut to "...:13") or another host. Nothing is remembered, so
+  // a reconnect cannot go there either.
+  const bool fits = strlen(url) <= OV_IPC_URL_MAX_BYTES;
+  std::lock_guard<std::mutex> hold(mUrlLock);
+  snprintf(mUrl, sizeof mUrl, "%s", fits ? url : "");
+  return fits;
+}
+
 int ov_ipc::Connect(const char* url) {
   if (mThread != nullptr) {
-    std::lock_guard<std::mutex> hold(mUrlLock);
-    snprintf(mUrl, sizeof mUrl, "%s", url ? url : "");
+    RememberUrl(url ? url : "");
     return mState.load() == OV_IPC_STATE_CONNECTED ? 0 : -1;
   }
   return ConnectNow(url);
@@ -122,32 +129,33 @@ int ov_ipc::Connect(const char* url) {
 int ov_ipc::ConnectNow(const char* url) {
   if (url == nullptr)
     url = "";
-  {
-    std::lock_guard<std::mutex> hold(mUrlLock);
-    snprintf(mUrl, sizeof mUrl, "%s", url);
-  }
+  const bool fits = RememberUrl(url);
   if (mState.load() == OV_IPC_STATE_CONNECTED)
     return 0;
+  if (!fits) {
+    OV_LOG("OV_ERROR", "url(%s) too long\n", url);
+    return -1;
+  }
 
   const char* scheme = strstr(url, "tcp://");
   if (scheme == nullptr) {
     OV_LOG("OV_ERROR", "url(%s) without ip\n", url);
     return -1;
   }
-  char host[kHostTextLimit + 1];
-  snprintf(host, sizeof host, "%s", scheme + strlen("tcp://"));
-  char* colon = strchr(host, ':');
-  if (colon == nullptr) {
+  // The whole host part, however long: the colon is looked for in all of it.
+  const std::string rest = scheme + strlen("tcp://");
+  const size_t colon = rest.find(':');
+  if (colon == std::string::npos) {
     OV_LOG("OV_ERROR", "url(%s) without port\n", url);
     return -1;
   }
-  *colon = '\0';
-  const int port = ParsePort(colon + 1);
+  const std::string host = rest.substr(0, colon);
+  const int port = ParsePort(rest.c_str() + colon + 1);
   mPort = port < 0 ? 0 : port;
 
   sockaddr_in address{};
-  if (!ResolveIpv4(host, &address)) {
-    OV_LOG("OV_ERROR", "get host by name failed (%s)", host);
+  if (!ResolveIpv4(host.c_str(), &address)) {
+    OV_LOG("OV_ERROR", "get host by name failed (%s)", host.c_str());
     return -1;
   }
   address.sin_port = htons(static_cast<uint16_t>(mPort));

@@ -24,6 +24,8 @@ inline constexpr int OV_IPC_MSG_BUF_SIZE = 2097152;  // 2 MiB: longest message i
 inline constexpr int OV_IPC_CHUNK_SIZE = 1048576;    // 1 MiB per receive call at most
 inline constexpr int OV_IPC_SOCKET_BUFFER_SIZE = 10485760;
 inline constexpr int OV_IPC_RECONNECT_DELAY_MS = 1000;
+// The longest URL an endpoint takes; a longer one is refused, never cut.
+inline constexpr size_t OV_IPC_URL_MAX_BYTES = 255;
 // The platform's own connect time-out can be two minutes; nobody should wait that long.
 inline constexpr int OV_IPC_CONNECT_TIMEOUT_MS = 3000;
 
@@ -39,7 +41,9 @@ class ov_ipc {
   ov_ipc& operator=(const ov_ipc&) = delete;
 
   // 0 on success or when already connected, -1 on failure. The URL is remembered
-  // for reconnects in every case. Once the receive thread runs it owns
+  // for reconnects in every case, except one longer than OV_IPC_URL_MAX_BYTES:
+  // that one is refused and an empty URL remembered in its place. The host is
+  // everything between "tcp://" and the first colon after it. Once the receive thread runs it owns
   // reconnecting, so a call from the owner then only updates the URL and answers
   // whether the endpoint is connected.
   int Connect(const char* url);
@@ -62,6 +66,8 @@ class ov_ipc {
   explicit ov_ipc(ov_socket socket);
 
   int ConnectNow(const char* url);
+  // Stores url in mUrl; false (and an empty mUrl) when it does not fit.
+  bool RememberUrl(const char* url);
   void ReplaceSocket(bool reuseAddress);
   void CloseSocketIf(ov_socket expected);
   bool WaitBeforeReconnect();
@@ -73,7 +79,7 @@ class ov_ipc {
   std::atomic<int> mPort{0};
   int mType = OV_IPC_TYPE_SOCKET;
   std::atomic<int> mState{OV_IPC_STATE_IDLE};
-  char mUrl[256] = {};
+  char mUrl[OV_IPC_URL_MAX_BYTES + 1] = {};
   char mName[32] = {};  // shown between the brackets of trace lines; left empty
   ov_ipc_recv_cb mRecvCb = nullptr;
   ov_thread* mThread = nullptr;

@@ -157,10 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"edit_server_port": "80", "checkbox_static_ip": 1, "edit_device_ip": "10.0.0.256",
                                     "edit_device_name": "x"})",
             "device ip is invalid\n"},
-        RefusedForm{
-            "NameTooLong",
-            R"({"edit_server_port": "80", "edit_device_name": "abcdefghijklmnopqrstuvwxyz012345"})",
-            "device name is invalid\n"}),
+        RefusedForm{"NameTooLong",
+                    R"({"edit_server_port": "80", "checkbox_auto_ip": 1,
+                "edit_device_name": "abcdefghijklmnopqrstuvwxyz012345"})",
+                    "device name is invalid\n"},
+        // Neither address box ticked: the address goes out, so it is checked.
+        RefusedForm{"NoAddressModeAndNoAddress",
+                    R"({"edit_server_port": "80", "edit_device_name": "Gate"})",
+                    "device ip is invalid\n"}),
     [](const testing::TestParamInfo<RefusedForm>& info) { return info.param.name; });
 
 TEST(SetConfig, FileThatIsNotJsonIsBadUsage) {
@@ -168,14 +172,14 @@ TEST(SetConfig, FileThatIsNotJsonIsBadUsage) {
   WriteFile(dir.File("f.json"), "port = 80");
   ProgramResult result = RunProgram(CtlPath(), {"set-config", dir.File("f.json")});
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_EQ(result.err, "ovconfigctl: " + dir.File("f.json") +
-                            " holds no JSON object (see ovconfigctl --help)\n");
+  EXPECT_EQ(result.err, "ovconfigctl: " + dir.File("f.json") + ": holds no JSON object\n");
 }
 
 TEST(SetConfig, AnswerWithAnotherCodeExitsOne) {
   TempDir dir;
   SimProcess sim({"--listen", "127.0.0.1:0", "--fail-code", "4"});
-  WriteFile(dir.File("f.json"), R"({"edit_server_port": "80", "edit_device_name": "Gate"})");
+  WriteFile(dir.File("f.json"),
+            R"({"edit_server_port": "80", "checkbox_auto_ip": 1, "edit_device_name": "Gate"})");
   ProgramResult result =
       RunProgram(CtlPath(), {"--terminal", sim.Address(), "set-config", dir.File("f.json")});
   EXPECT_EQ(result.exitStatus, 1);
@@ -187,7 +191,8 @@ TEST(SetConfig, AnswerWithAnotherCodeExitsOne) {
 TEST(SetConfig, NoAnswerWithinTheWaitExitsOne) {
   TempDir dir;
   SimProcess sim({"--listen", "127.0.0.1:0", "--silent"});
-  WriteFile(dir.File("f.json"), R"({"edit_server_port": "80", "edit_device_name": "Gate"})");
+  WriteFile(dir.File("f.json"),
+            R"({"edit_server_port": "80", "checkbox_auto_ip": 1, "edit_device_name": "Gate"})");
   ProgramResult result = RunProgram(
       CtlPath(), {"--terminal", sim.Address(), "--wait", "300", "set-config", dir.File("f.json")});
   EXPECT_EQ(result.exitStatus, 1);
@@ -197,9 +202,7 @@ TEST(SetConfig, NoAnswerWithinTheWaitExitsOne) {
 TEST(SetConfig, MissingFileIsBadUsage) {
   ProgramResult result = RunProgram(CtlPath(), {"set-config", "/nonexistent/f.json"});
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_EQ(result.err,
-            "ovconfigctl: cannot read /nonexistent/f.json: No such file or directory (see "
-            "ovconfigctl --help)\n");
+  EXPECT_EQ(result.err, "ovconfigctl: /nonexistent/f.json: No such file or directory\n");
 }
 
 TEST(GetConfig, NoDumpExitsOneAndWritesNothing) {

@@ -13,6 +13,7 @@
 
 #include "app/COVConfigToolDlg.h"
 #include "app/log_pane.h"
+#include "common/fifo.h"
 #include "common/sim_factory.h"
 #include "common/sim_process.h"
 #include "common/wait.h"
@@ -117,11 +118,17 @@ TEST_F(ConfigPageAtWork, RefusedFormShowsItsMessageAndSendsNothing) {
   Start();
   Connect(sim.Address());
   Type(IDC_SERVER_PORT, "80");
-  Click(IDC_SAVE_CONFIG);  // the terminal name is empty
+  // Neither address box is ticked at a fresh start, so the (empty) terminal
+  // address would go out: it is checked first.
+  Click(IDC_SAVE_CONFIG);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text, "device name is invalid");
+  EXPECT_EQ(dialogs.messages[0].text, "device ip is invalid");
   EXPECT_EQ(dialogs.messages[0].caption, ApplicationName());
-  // The refused press took no "seq": the next request carries 0.
+  QTest::mouseClick(Control<QCheckBox>(IDC_AUTO_IP), Qt::LeftButton);
+  Click(IDC_SAVE_CONFIG);  // the terminal name is empty
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text, "device name is invalid");
+  // The refused presses took no "seq": the next request carries 0.
   Type(IDC_DEVICE_NAME, "Gate");
   Click(IDC_SAVE_CONFIG);
   ASSERT_TRUE(PaneShows("\"msg\":\t\"success\""));
@@ -133,6 +140,7 @@ TEST_F(ConfigPageAtWork, RefusedFormShowsItsMessageAndSendsNothing) {
 TEST_F(ConfigPageAtWork, WithoutConnectionSaveConfigLogsNotConnected) {
   Start();
   Type(IDC_SERVER_PORT, "80");
+  QTest::mouseClick(Control<QCheckBox>(IDC_AUTO_IP), Qt::LeftButton);
   Type(IDC_DEVICE_NAME, "Gate");
   Click(IDC_SAVE_CONFIG);
   ASSERT_TRUE(PaneShows("not connected"));
@@ -173,7 +181,7 @@ TEST_F(ConfigPageAtWork, CommandButtonsSendTheirCommands) {
 }
 
 TEST_F(ConfigPageAtWork, SetConfigStoresTheFormInTheDefaultsFile) {
-  Start(kUiLanguageJapanese, R"({"ui_debug": 1, "edit_server_port": "80"})");
+  Start(kUiLanguageJapanese, R"({"ui_debug": 1, "edit_server_port": "80", "checkbox_auto_ip": 1})");
   ASSERT_FALSE(Page()->Button(IDC_SET_CONFIG)->isHidden());
   Type(IDC_DEVICE_NAME, "Gate");
   Click(IDC_SET_CONFIG);
@@ -188,11 +196,53 @@ TEST_F(ConfigPageAtWork, SetConfigStoresTheFormInTheDefaultsFile) {
 TEST_F(ConfigPageAtWork, SetConfigNeverCreatesTheFile) {
   Start(kUiLanguageJapanese);
   Type(IDC_SERVER_PORT, "80");
+  QTest::mouseClick(Control<QCheckBox>(IDC_AUTO_IP), Qt::LeftButton);
   Type(IDC_DEVICE_NAME, "Gate");
   Click(IDC_SET_CONFIG);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "  set config failure");
   EXPECT_EQ(ovtest::ReadFileBytes(dir.File("DefaultValue.json")), "");
+}
+
+// A hand edit that broke the file (a trailing comma): the window starts as
+// without it, and "set config" refuses to store rather than replace the
+// user's switches and texts with the form alone.
+TEST_F(ConfigPageAtWork, SetConfigLeavesAFileThatDoesNotParseAsItIs) {
+  const char* edited = "{\n  \"ui_debug\": 1,\n  \"clipboard_before_sn_string\": \"SN:\",\n}\n";
+  Start(kUiLanguageJapanese, edited);
+  EXPECT_EQ(window->Tabs()->count(), 1);
+  Type(IDC_SERVER_PORT, "80");
+  QTest::mouseClick(Control<QCheckBox>(IDC_AUTO_IP), Qt::LeftButton);
+  Type(IDC_DEVICE_NAME, "Gate");
+  Click(IDC_SET_CONFIG);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "  set config failure");
+  EXPECT_EQ(ovtest::ReadFileBytes(dir.File("DefaultValue.json")), edited);
+}
+
+// The simplified mode keeps the name disabled: an empty one cannot stop
+// "set config", which stores the form as it stands.
+TEST_F(ConfigPageAtWork, SimplifiedModeSetConfigIsNotStoppedByADisabledField) {
+  Start(kUiLanguageJapanese,
+        R"({"simple_model": 1, "edit_server_port": "80", "checkbox_auto_ip": 1,)"
+        R"( "edit_device_music_size": "400"})");
+  EXPECT_FALSE(Control<QLineEdit>(IDC_DEVICE_NAME)->isEnabled());
+  Click(IDC_SET_CONFIG);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "  set config success");
+  const std::string stored = ovtest::ReadFileBytes(dir.File("DefaultValue.json"));
+  EXPECT_NE(stored.find("\t\"edit_device_name\":\t\"\",\n"), std::string::npos);
+  EXPECT_NE(stored.find("\t\"edit_device_music_size\":\t\"400\",\n"), std::string::npos);
+}
+
+// A FIFO in place of the defaults file held the window's start for ever.
+TEST_F(ConfigPageAtWork, FifoForADefaultsFileStartsTheWindowAsWithoutOne) {
+  const std::string path = dir.File("DefaultValue.json");
+  ASSERT_TRUE(ovtest::MakeFifo(path));
+  EXPECT_TRUE(ovtest::EndsWithoutWaitingOnFifo(path, [&] { Start(); }));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Tabs()->count(), 1);
+  EXPECT_FALSE(Control<QCheckBox>(IDC_LOW_POWER)->isChecked());
 }
 
 TEST_F(ConfigPageAtWork, EnterOnAnyControlOnlyMovesTheFocusToSaveConfig) {

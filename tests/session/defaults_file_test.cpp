@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 
+#include "common/fifo.h"
 #include "common/pane_recorder.h"
 #include "common/sim_process.h"
 #include "resources/language.h"
@@ -223,21 +225,25 @@ class LoadDefaultsFile : public testing::Test {
 };
 
 TEST_F(LoadDefaultsFile, MissingFileChangesNothing) {
-  EXPECT_FALSE(LoadDefaults(dir.File("DefaultValue.json"), kLanguageEnglish, state));
+  EXPECT_FALSE(LoadDefaults(dir.File("DefaultValue.json"), kLanguageEnglish, state).Applied());
   EXPECT_TRUE(state == InitialStartupState());
 }
 
 TEST_F(LoadDefaultsFile, FileThatIsNotJsonChangesNothing) {
-  EXPECT_FALSE(LoadDefaults(Write("ui_debug = 1"), kLanguageEnglish, state));
-  EXPECT_TRUE(state == InitialStartupState());
-  EXPECT_FALSE(LoadDefaults(Write("[{\"ui_debug\": 1}]"), kLanguageEnglish, state));
-  EXPECT_TRUE(state == InitialStartupState());
+  for (const char* text : {"ui_debug = 1", "[{\"ui_debug\": 1}]", "{\"ui_debug\": 1,}"}) {
+    const DefaultsLoadResult result = LoadDefaults(Write(text), kLanguageEnglish, state);
+    EXPECT_FALSE(result.Applied()) << text;
+    EXPECT_EQ(result.Reason(), "holds no JSON object") << text;
+    EXPECT_TRUE(state == InitialStartupState()) << text;
+  }
 }
 
 TEST_F(LoadDefaultsFile, ByteOrderMarkAndTheNulTheToolWritesAreSkipped) {
   const std::string text =
       "\xEF\xBB\xBF{\n\t\"ui_debug\":\t1\n}" + std::string(1, '\0') + "left over";
-  EXPECT_TRUE(LoadDefaults(Write(text), kLanguageEnglish, state));
+  const DefaultsLoadResult result = LoadDefaults(Write(text), kLanguageEnglish, state);
+  EXPECT_TRUE(result.Applied());
+  EXPECT_EQ(result.Reason(), "");
   EXPECT_EQ(state.extraTabs, std::vector<OptionalTab>{OptionalTab::Debug});
 }
 
@@ -246,22 +252,106 @@ TEST_F(LoadDefaultsFile, ByteOrderMarkAndTheNulTheToolWritesAreSkipped) {
 TEST_F(LoadDefaultsFile, ReadOnlyFileIsRead) {
   const std::string path = Write(R"({"ui_language": 1})");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_TRUE(LoadDefaults(path, kLanguageEnglish, state));
+  EXPECT_TRUE(LoadDefaults(path, kLanguageEnglish, state).Applied());
   EXPECT_EQ(state.extraTabs, std::vector<OptionalTab>{OptionalTab::Language});
 }
 
 TEST_F(LoadDefaultsFile, LongFileIsReadWhole) {
   const std::string text =
       "{\"padding\": \"" + std::string(9000, ' ') + "\", \"edit_server_ip\": \"10.1.1.1\"}";
-  EXPECT_TRUE(LoadDefaults(Write(text), kLanguageEnglish, state));
+  EXPECT_TRUE(LoadDefaults(Write(text), kLanguageEnglish, state).Applied());
   EXPECT_EQ(ovtest::Utf8(state.config.serverIp), "10.1.1.1");
 }
 
 TEST_F(LoadDefaultsFile, AbsurdlyLargeFileIsNotRead) {
   const std::string text =
       "{\"ui_debug\": 1, \"padding\": \"" + std::string(kDefaultsFileReadLimit, ' ') + "\"}";
-  EXPECT_FALSE(LoadDefaults(Write(text), kLanguageEnglish, state));
+  EXPECT_FALSE(LoadDefaults(Write(text), kLanguageEnglish, state).Applied());
   EXPECT_TRUE(state == InitialStartupState());
 }
+
+// A file of exactly the limit is read; one byte more and it is refused, saying so.
+TEST_F(LoadDefaultsFile, FileOverTheLimitIsNotReadAndSaysItIsTooLarge) {
+  const std::string frame = R"({"ui_debug": 1, "padding": ""})";
+  std::string text = frame;
+  text.insert(text.size() - 2, std::string(kDefaultsFileReadLimit - frame.size(), ' '));
+  ASSERT_EQ(text.size(), 1048576u);
+  EXPECT_TRUE(LoadDefaults(Write(text), kLanguageEnglish, state).Applied());
+
+  state = InitialStartupState();
+  text.insert(text.size() - 2, " ");
+  const DefaultsLoadResult result = LoadDefaults(Write(text), kLanguageEnglish, state);
+  EXPECT_FALSE(result.Applied());
+  EXPECT_EQ(result.file.status, FileReadStatus::TooLarge);
+  EXPECT_EQ(result.Reason(), "too large (more than 1048576 bytes)");
+  EXPECT_TRUE(state == InitialStartupState());
+}
+
+struct UnreadableCase {
+  const char* name;
+  // Makes what stands at the path and returns the path.
+  std::function<std::string(const ovtest::TempDir&)> make;
+  std::string reason;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnreadableDefaultsTest : public testing::TestWithParam<UnreadableCase> {};
+
+// Nothing is applied, nothing waits (a FIFO without a writer would hold the
+// window's start for ever), and the reason is the true one.
+TEST_P(UnreadableDefaultsTest, ChangesNothingWaitsForNothingAndSaysWhy) {
+  ovtest::TempDir dir;
+  const std::string path = GetParam().make(dir);
+  StartupState state = InitialStartupState();
+  DefaultsLoadResult result;
+  EXPECT_TRUE(ovtest::EndsWithoutWaitingOnFifo(
+      path, [&] { result = LoadDefaults(path, kLanguageEnglish, state); }))
+      << "waited on " << path;
+  EXPECT_FALSE(result.Applied());
+  EXPECT_EQ(result.Reason(), GetParam().reason);
+  EXPECT_TRUE(state == InitialStartupState());
+}
+
+std::string Fifo(const ovtest::TempDir& dir) {
+  const std::string path = dir.File("DefaultValue.json");
+  ovtest::MakeFifo(path);
+  return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnreadableDefaultsTest,
+    testing::Values(
+        UnreadableCase{"Missing",
+                       [](const ovtest::TempDir& d) { return d.File("DefaultValue.json"); },
+                       "No such file or directory"},
+        UnreadableCase{"Fifo", Fifo, "not a regular file"},
+        UnreadableCase{"LinkToFifo",
+                       [](const ovtest::TempDir& d) {
+                         Fifo(d);
+                         const std::string link = d.File("link.json");
+                         EXPECT_EQ(symlink("DefaultValue.json", link.c_str()), 0);
+                         return link;
+                       },
+                       "not a regular file"},
+        UnreadableCase{"Directory",
+                       [](const ovtest::TempDir& d) {
+                         const std::string path = d.File("DefaultValue.json");
+                         EXPECT_EQ(mkdir(path.c_str(), 0755), 0);
+                         return path;
+                       },
+                       "not a regular file"},
+        UnreadableCase{"Device", [](const ovtest::TempDir&) { return std::string("/dev/null"); },
+                       "not a regular file"},
+        UnreadableCase{"DanglingLink",
+                       [](const ovtest::TempDir& d) {
+                         const std::string path = d.File("DefaultValue.json");
+                         EXPECT_EQ(symlink("nowhere.json", path.c_str()), 0);
+                         return path;
+                       },
+                       "No such file or directory"}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -39,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UrlCase{"192.168.1.10", "tcp://192.168.1.10:13202"},
                     UrlCase{"192.168.1.10:9000", "tcp://192.168.1.10:9000"},
                     UrlCase{"terminal-7", "tcp://terminal-7:13202"}, UrlCase{"", "tcp://:13202"},
-                    UrlCase{std::string(300, 'h'), "tcp://" + std::string(249, 'h')}));
+                    // Never cut (the endpoint refuses what is too long): a
+                    // cut could leave another port.
+                    UrlCase{std::string(300, 'h'), "tcp://" + std::string(300, 'h') + ":13202"},
+                    UrlCase{"127.0.0.1:" + std::string(260, '0') + "80",
+                            "tcp://127.0.0.1:" + std::string(260, '0') + "80"}));
 
 struct RewriteCase {
   const char* name;

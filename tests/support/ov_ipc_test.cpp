@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -245,9 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UrlCase{"tcp://127.0.0.1", "url(tcp://127.0.0.1) without port\n"},
                     UrlCase{"127.0.0.1:13202", "url(127.0.0.1:13202) without ip\n"},
                     UrlCase{"", "url() without ip\n"},
-                    // Only 31 bytes of host text are read, so the colon falls off.
-                    UrlCase{"tcp://a-very-long-host-name-for-a-terminal:13202",
-                            "url(tcp://a-very-long-host-name-for-a-terminal:13202) without port\n"},
+                    // The whole host part is taken, however long. (A label of
+                    // more than 63 bytes is no DNS name: it fails without a lookup.)
+                    UrlCase{"tcp://" + std::string(70, 'h') + ":13202",
+                            "get host by name failed (" + std::string(70, 'h') + ")"},
+                    UrlCase{"tcp://" + std::string(300, 'h') + ":13202",
+                            "url(tcp://" + std::string(300, 'h') + ":13202) too long\n"},
                     UrlCase{"tcp://:13202", "get host by name failed ()"},
                     UrlCase{"tcp://127.0.0.1:" + std::to_string(ovtest::UnusedPort()), ""},
                     UrlCase{"tcp://127.0.0.1:", ""}, UrlCase{"tcp://127.0.0.1:70000", ""}));
@@ -262,13 +266,74 @@ TEST(OvIpc, ConnectReadsTheLeadingDigitsOfThePort) {
   EXPECT_TRUE(listener.Accept().Valid());
 }
 
-TEST(OvIpc, UrlIsKeptTo255BytesAndAFailedConnectLeavesAUsableEndpoint) {
+// A URL that does not fit is refused, not cut (a cut one could name another
+// port), and nothing of it is kept for reconnects; a failed connect leaves a
+// usable endpoint.
+TEST(OvIpc, UrlOver255BytesIsRefusedNotCutAndAFailedConnectLeavesAUsableEndpoint) {
   auto endpoint = ov_ipc_create();
-  const std::string longUrl = "tcp://" + std::string(300, 'h');
-  EXPECT_EQ(endpoint->Connect(longUrl.c_str()), -1);
-  EXPECT_EQ(endpoint->Url(), longUrl.substr(0, 255));
   LoopbackListener listener;
-  EXPECT_EQ(endpoint->Connect(listener.Url().c_str()), 0);
+  const std::string longest =
+      "tcp://127.0.0.1:" + std::to_string(listener.Port()) + "/" + std::string(255, 'p');
+  EXPECT_EQ(endpoint->Connect(longest.substr(0, 256).c_str()), -1);
+  EXPECT_EQ(endpoint->Url(), "");
+  EXPECT_FALSE(listener.Accept(0ms).Valid());
+  // 255 bytes are taken whole.
+  ASSERT_EQ(endpoint->Connect(longest.substr(0, 255).c_str()), 0);
+  EXPECT_EQ(endpoint->Url(), longest.substr(0, 255));
+  EXPECT_TRUE(listener.Accept().Valid());
+}
+
+TEST_F(ConnectedEndpoint, TooLongUrlIsNotRememberedForReconnects) {
+  const std::string longUrl = "tcp://127.0.0.1:1" + std::string(260, '0');
+  EXPECT_EQ(endpoint->Connect(longUrl.c_str()), 0);
+  EXPECT_EQ(endpoint->Url(), "");
+}
+
+// The address cut after 31 bytes of host text: "00000000000000177.050.0.02"
+// (127.40.0.2 in the classic notation) takes 26, the colon one, and only four
+// of the port's five digits were left.
+struct TwoPorts {
+  std::unique_ptr<LoopbackListener> right, wrong;
+};
+
+// A listener on a free five-digit port of host and one on that port / 10.
+TwoPorts ListenOnAPortAndItsPrefix(const std::string& host) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    TwoPorts ports;
+    ports.right = std::make_unique<LoopbackListener>(host);
+    if (!ports.right->Listening() || ports.right->Port() < 10240)
+      continue;
+    ports.wrong = std::make_unique<LoopbackListener>(host, ports.right->Port() / 10);
+    if (ports.wrong->Listening())
+      return ports;
+  }
+  return {};
+}
+
+TEST(OvIpc, LongHostTextKeepsEveryDigitOfThePort) {
+  TwoPorts ports = ListenOnAPortAndItsPrefix("127.40.0.2");
+  ASSERT_NE(ports.right, nullptr) << "no pair of free ports on 127.40.0.2";
+  const std::string url = "tcp://00000000000000177.050.0.02:" + std::to_string(ports.right->Port());
+  auto endpoint = ov_ipc_create();
+  ASSERT_EQ(endpoint->Connect(url.c_str()), 0);
+  EXPECT_EQ(endpoint->Port(), ports.right->Port());
+  EXPECT_TRUE(ports.right->Accept().Valid());
+  // The connect has completed, so a connection to the other port would be queued by now.
+  EXPECT_FALSE(ports.wrong->Accept(0ms).Valid());
+}
+
+// The same with the terminal port itself, where the cut left port 13. Binding
+// port 13 needs root; elsewhere the test above stands for it.
+TEST(OvIpc, LongHostTextReachesTheTerminalPortNotPort13) {
+  LoopbackListener right("127.40.0.2", 13202);
+  LoopbackListener wrong("127.40.0.2", 13);
+  if (!right.Listening() || !wrong.Listening())
+    GTEST_SKIP() << "ports 13202 and 13 of 127.40.0.2 cannot both be bound here";
+  auto endpoint = ov_ipc_create();
+  ASSERT_EQ(endpoint->Connect("tcp://0000000000000000177.050.0.02:13202"), 0);
+  EXPECT_EQ(endpoint->Port(), 13202);
+  EXPECT_TRUE(right.Accept().Valid());
+  EXPECT_FALSE(wrong.Accept(0ms).Valid());
 }
 
 TEST(OvIpc, ConnectToAPeerThatNeverCompletesTheHandshakeGivesUpAfterThreeSeconds) {

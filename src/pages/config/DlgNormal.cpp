@@ -499,7 +499,7 @@ void DlgNormal::SaveConfig() {
   if (session_ == nullptr)
     return;
   const ConfigForm form = ReadForm();
-  const ValidationOutcome outcome = ValidateConfigForm(form);
+  const ValidationOutcome outcome = ValidateConfigForm(form, simpleMode_ != 0);
   if (!outcome.Passed()) {
     ShowMessage(outcome.message);
     return;
@@ -512,7 +512,7 @@ void DlgNormal::SaveConfig() {
 
 void DlgNormal::SetConfig() {
   const ConfigForm form = ReadForm();
-  const ValidationOutcome outcome = ValidateConfigForm(form);
+  const ValidationOutcome outcome = ValidateConfigForm(form, simpleMode_ != 0);
   if (!outcome.Passed()) {
     ShowMessage(outcome.message);
     return;

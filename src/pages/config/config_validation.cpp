@@ -164,7 +164,7 @@ std::optional<int> OpenDoorTypeOf(const ConfigForm& form) {
   return OpenDoorTypeValues[static_cast<size_t>(index)];
 }
 
-ValidationOutcome ValidateConfigForm(const ConfigForm& form) {
+ValidationOutcome ValidateConfigForm(const ConfigForm& form, bool simpleMode) {
   const auto fail = [](const char* message) {
     ValidationOutcome outcome;
     outcome.message = message;
@@ -199,9 +199,10 @@ ValidationOutcome ValidateConfigForm(const ConfigForm& form) {
   if (values.serverPort < 1 || values.serverPort > 65535)
     return fail(kInvalidServerPort);
 
-  // With the automatic address the network fields are not the terminal's
-  // business, so they are only checked for a static address.
-  if (form.staticIp) {
+  // The network fields go out whenever the automatic address is off, also
+  // before either box was ever ticked (a fresh start): an unchecked address
+  // would switch the terminal to a static setup it cannot use.
+  if (form.staticIp || !form.autoIp) {
     if (!MatchesIpAddress(values.deviceIp))
       return fail(kInvalidDeviceIp);
     if (!IsEmptyOrIpAddress(values.gateway))
@@ -212,6 +213,17 @@ ValidationOutcome ValidateConfigForm(const ConfigForm& form) {
       return fail(kInvalidDns1);
     if (!IsEmptyOrIpAddress(values.dns2))
       return fail(kInvalidDns2);
+  }
+
+  // The simplified mode sends only the server and the network, and keeps the
+  // other fields disabled: a field the user can neither send nor mend does
+  // not stop the form. "set config" still stores its text as it stands, and
+  // the open door type when it reads as one.
+  if (simpleMode) {
+    values.openDoorType = OpenDoorTypeOf(form).value_or(kUnsetNumber);
+    ValidationOutcome outcome;
+    outcome.values = std::move(values);
+    return outcome;
   }
 
   // The terminal keeps 31 bytes of name: bytes count, not characters.
@@ -246,8 +258,9 @@ ValidationOutcome ValidateConfigForm(const ConfigForm& form) {
 
   if (!tempWarningValue.empty()) {
     values.tempWarningValue = ReadReal(tempWarningValue);
-    // 0.0 is a valid threshold; the request leaves it out.
-    if (values.tempWarningValue < 0.0)
+    // 0.0 is a valid threshold; the request leaves it out. "1e400" reads as
+    // infinity, which JSON cannot carry: it would go out as null.
+    if (!std::isfinite(values.tempWarningValue) || values.tempWarningValue < 0.0)
       return fail(kInvalidTempWarningValue);
   }
 

@@ -46,7 +46,7 @@ struct ValidatedConfig {
   int nameDisplayKeepTime = kUnsetNumber;  // 1 or more
   int icReadType = kUnsetNumber;           // 0 or more
   int openDoorType = kUnsetNumber;
-  double tempWarningValue = kUnsetReal;  // 0.0 or more
+  double tempWarningValue = kUnsetReal;  // 0.0 or more, finite
   std::string recordUrl;
   bool operator==(const ValidatedConfig&) const = default;
 };
@@ -57,7 +57,11 @@ struct ValidationOutcome {
   bool Passed() const { return values.has_value(); }
 };
 
-ValidationOutcome ValidateConfigForm(const ConfigForm& form);
+// The network fields are checked whenever they are sent, that is unless the
+// automatic address is chosen. With simpleMode only what the simplified mode
+// sends is checked (the port and the network fields); the other outputs stay
+// unset, except the open door type, taken as it reads (unset when it does not).
+ValidationOutcome ValidateConfigForm(const ConfigForm& form, bool simpleMode = false);
 
 // The number readings of the checks, on converted texts: a decimal prefix after
 // leading white space with an optional sign (0 without digits, held to the

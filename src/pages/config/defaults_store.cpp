@@ -1,17 +1,12 @@
 #include "pages/config/defaults_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string_view>
 
 #include "session/request.h"
+#include "support/file_read.h"
 #include "support/file_replace.h"
 #include "support/text_encoding.h"
 
@@ -86,9 +81,18 @@ int Checked(bool box) {
   return box ? 1 : 0;
 }
 
-struct FileCloser {
-  void operator()(FILE* file) const { fclose(file); }
-};
+// Nothing but white space (and NUL bytes, which the tool writes after the
+// object), after an optional UTF-8 byte-order mark: an empty file as an editor
+// saves one, with nothing in it to keep.
+bool IsBlank(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    text.remove_prefix(3);
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0')
+      return false;
+  }
+  return true;
+}
 
 // The 32 members in their order; false when cJSON ran out of memory and some
 // member kept its old value or is missing.
@@ -153,31 +157,25 @@ void UpdateDefaultsObject(cJSON* object, const ConfigForm& form, int openDoorTyp
 
 const char* StoreFormDefaults(const ConfigForm& form, const ValidatedConfig& values,
                               const std::string& path) {
-  // Opening for writing is the test of a writable file; the tool never creates it.
-  std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "rb+"));
-  if (file == nullptr)
-    return kStoreDefaultsFailure;
-  struct stat old {};
-  if (fstat(fileno(file.get()), &old) != 0 || !S_ISREG(old.st_mode))
-    return kStoreDefaultsFailure;
-  if (old.st_size >= kStoreDefaultsSizeLimit)
+  // Opening for writing is the test of a writable file; the tool never creates
+  // it. Anything but a regular file (a FIFO, a device, a folder) is refused
+  // without waiting on it.
+  const FileReadResult file = ReadRegularFile(
+      path, static_cast<size_t>(kStoreDefaultsSizeLimit) - 1, FileAccess::ReadWrite);
+  if (file.status == FileReadStatus::TooLarge)
     return kStoreDefaultsTooLarge;
-
-  // One byte more than the limit tells a file that has grown since fstat.
-  std::string content(kStoreDefaultsSizeLimit + 1, '\0');
-  const size_t got = fread(content.data(), 1, content.size(), file.get());
-  if (ferror(file.get()))
+  if (!file.Ok())
     return kStoreDefaultsFailure;
-  if (got >= static_cast<size_t>(kStoreDefaultsSizeLimit))
-    return kStoreDefaultsTooLarge;
-  file.reset();
-  content.resize(got);
 
-  // Anything but an object (not JSON at all, or an array or a bare value) is
-  // replaced by the stored members alone.
-  JsonPtr root(cJSON_Parse(content.c_str()));
-  if (!cJSON_IsObject(root.get()))
+  // A file edited by hand that no longer parses (a trailing comma, a missing
+  // quote) still holds the user's switches and texts: it is left as it is for
+  // the user to mend. Only a file with nothing in it is filled afresh.
+  JsonPtr root(cJSON_Parse(file.bytes.c_str()));
+  if (!cJSON_IsObject(root.get())) {
+    if (!IsBlank(file.bytes))
+      return kStoreDefaultsFailure;
     root.reset(cJSON_CreateObject());
+  }
   if (root == nullptr)
     return kStoreDefaultsFailure;
   // A file missing some of the form is not written: the old one stays.
@@ -197,6 +195,6 @@ const char* StoreFormDefaults(const ConfigForm& form, const ValidatedConfig& val
     return kStoreDefaultsFailure;
   const std::string target(resolved);
   free(resolved);
-  return ReplaceFileContent(target, bytes, &old, nullptr) ? kStoreDefaultsSuccess
-                                                          : kStoreDefaultsFailure;
+  return ReplaceFileContent(target, bytes, &file.info, nullptr) ? kStoreDefaultsSuccess
+                                                                : kStoreDefaultsFailure;
 }

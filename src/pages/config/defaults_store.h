@@ -23,10 +23,13 @@ void UpdateDefaultsObject(cJSON* object, const ConfigForm& form, int openDoorTyp
 
 // Stores the form into the existing defaults file at path and returns the
 // message to show. The file is never created; one of 2048 bytes or more is
-// refused; content that is not JSON is replaced by the stored members alone.
+// refused, and so is anything but a regular file. A file whose content is not a
+// JSON object is left as it is and refused, unless it is blank (empty, or only
+// white space), which is filled with the stored members.
 // The new content goes to a temporary file beside the old one, which is then
-// renamed over it: a failed write leaves the old file whole. The new file
-// keeps the old one's permission bits, and a symbolic link stays a link: the
-// file it points to is the one replaced.
+// renamed over it: a failed write leaves the old file whole (where no temporary
+// file can be made, the file is rewritten in place). The new file keeps the old
+// one's permission bits, and a symbolic link stays a link: the file it points
+// to is the one replaced.
 const char* StoreFormDefaults(const ConfigForm& form, const ValidatedConfig& values,
                               const std::string& path = kStoreDefaultsPath);

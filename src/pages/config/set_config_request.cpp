@@ -43,8 +43,8 @@ void AddNetworkMembers(cJSON* config, const ConfigForm& form, const ValidatedCon
   AddSwitch(config, "autogetip", form.autoIp);
   if (form.autoIp)
     return;
-  // The address goes out even when empty (a fresh form has neither box
-  // ticked and nothing validated it); the others only when filled in.
+  // The address always goes out here (validation has checked it); the others
+  // only when filled in.
   AddString(config, "ip", values.deviceIp);
   const std::pair<const char*, const std::string*> optional[] = {
       {"netmask", &values.netmask},

@@ -26,11 +26,12 @@ std::string RepeatBytes(std::string_view piece, size_t times) {
   return bytes;
 }
 
-// The smallest form that passes: a port and a name, everything else as the
-// page starts.
+// The smallest form that passes: a port, the automatic address and a name,
+// everything else as the page starts.
 ConfigForm ValidForm() {
   ConfigForm form = InitialConfigForm();
   form.serverPort = u"8080";
+  form.autoIp = true;
   form.deviceName = u"Door 1";
   return form;
 }
@@ -198,7 +199,7 @@ TEST(ValidateConfigFormTest, ServerPort) {
     ExpectOutcome(c);
 }
 
-TEST(ValidateConfigFormTest, NetworkFieldsAreNotCheckedWithoutStaticAddress) {
+TEST(ValidateConfigFormTest, NetworkFieldsAreNotCheckedWithAutomaticAddress) {
   const FieldCase cases[] = {
       {"device ip letters", &ConfigForm::deviceIp, u"abc", false, nullptr},
       {"device ip empty", &ConfigForm::deviceIp, u"", false, nullptr},
@@ -241,6 +242,39 @@ TEST(ValidateConfigFormTest, NetworkFieldsWithStaticAddress) {
   };
   for (const FieldCase& c : cases)
     ExpectOutcome(c);
+}
+
+// Before either box is ticked (a fresh start without a defaults file) the
+// network fields are sent, so they are checked as for a static address.
+TEST(ValidateConfigFormTest, NetworkFieldsAreCheckedWithNeitherAddressBoxTicked) {
+  struct Case {
+    const char* label;
+    std::u16string ConfigForm::*field;
+    std::u16string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"device ip empty", &ConfigForm::deviceIp, u"", "device ip is invalid"},
+      {"device ip letters", &ConfigForm::deviceIp, u"abc", "device ip is invalid"},
+      {"gateway", &ConfigForm::gateway, u"gw", "device gateway is invalid"},
+      {"netmask", &ConfigForm::netmask, u"1.2.3", "device netmask is invalid"},
+      {"dns1", &ConfigForm::dns1, u"!", "device dns1 is invalid"},
+      {"dns2", &ConfigForm::dns2, u"999.1.1.1", "device dns2 is invalid"},
+      {"all good, the optional ones empty", &ConfigForm::gateway, u"", nullptr},
+  };
+  for (const Case& c : cases) {
+    ConfigForm form = ValidForm();
+    form.autoIp = false;
+    form.staticIp = false;
+    form.deviceIp = u"192.168.1.10";
+    form.*(c.field) = c.text;
+    const ValidationOutcome outcome = ValidateConfigForm(form);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(outcome.Passed()) << c.label << ": " << (outcome.message ? outcome.message : "");
+    } else {
+      EXPECT_STREQ(outcome.message, c.message) << c.label;
+    }
+  }
 }
 
 TEST(ValidateConfigFormTest, DeviceNameCountsUtf8Bytes) {
@@ -291,6 +325,11 @@ TEST(ValidateConfigFormTest, OfflineNumbers) {
       {"temperature -0", &ConfigForm::tempWarningValue, u"-0", false, nullptr},
       {"temperature 37.3", &ConfigForm::tempWarningValue, u"37.3", false, nullptr},
       {"temperature empty", &ConfigForm::tempWarningValue, u"", false, nullptr},
+      // Beyond a double: infinity, which JSON cannot carry.
+      {"temperature 1e400", &ConfigForm::tempWarningValue, u"1e400", false,
+       "temp warning value is invalid"},
+      {"temperature 1e308", &ConfigForm::tempWarningValue, u"1e308", false, nullptr},
+      {"temperature 1e-400 reads 0", &ConfigForm::tempWarningValue, u"1e-400", false, nullptr},
   };
   for (const FieldCase& c : cases)
     ExpectOutcome(c);
@@ -486,7 +525,7 @@ TEST(ValidateConfigFormTest, PassingFormHandsOnConvertedCopies) {
   EXPECT_EQ(*outcome.values, expected);
 }
 
-TEST(ValidateConfigFormTest, NetworkCopiesAreHandedOnUncheckedWithoutStaticAddress) {
+TEST(ValidateConfigFormTest, NetworkCopiesAreHandedOnUncheckedWithAutomaticAddress) {
   ConfigForm form = ValidForm();
   form.deviceIp = u"abc";
   form.gateway = u"门";
@@ -522,6 +561,43 @@ TEST(ValidateConfigFormTest, EmptyFieldsStayUnset) {
   EXPECT_EQ(outcome.values->icReadType, -1);
   EXPECT_EQ(outcome.values->openDoorType, -1);
   EXPECT_EQ(outcome.values->tempWarningValue, -1.0);
+}
+
+// The simplified mode sends only the server and the network members and keeps
+// every other field disabled: only what it sends is checked.
+TEST(ValidateConfigFormTest, SimplifiedModeChecksOnlyWhatItSends) {
+  ConfigForm form = ValidForm();
+  form.deviceName = u"";
+  form.volume = u"101";
+  form.lowPowerTriggerTime = u"0";
+  form.nameDisplayKeepTime = u"0";
+  form.icReadType = u"-1";
+  form.tempWarningValue = u"1e400";
+  form.openDoorTypeText = u"12";
+  EXPECT_STREQ(ValidateConfigForm(form).message, "device name is invalid");
+
+  const ValidationOutcome outcome = ValidateConfigForm(form, true);
+  ASSERT_TRUE(outcome.Passed()) << outcome.message;
+  ValidatedConfig expected;
+  expected.serverPort = 8080;
+  expected.openDoorType = 12;  // stored by "set config" as it reads
+  EXPECT_EQ(*outcome.values, expected);
+
+  // A typed negative open door type is no value to store, and stops nothing.
+  form.openDoorTypeText = u"-1";
+  ASSERT_TRUE(ValidateConfigForm(form, true).Passed());
+  EXPECT_EQ(ValidateConfigForm(form, true).values->openDoorType, kUnsetNumber);
+
+  // What it sends is still checked, in the same order.
+  form.serverPort = u"0";
+  EXPECT_STREQ(ValidateConfigForm(form, true).message, "server port is invalid");
+  form.serverPort = u"80";
+  form.autoIp = false;
+  form.deviceIp = u"10.0.0.256";
+  EXPECT_STREQ(ValidateConfigForm(form, true).message, "device ip is invalid");
+  form.deviceIp = u"10.0.0.2";
+  form.dns1 = u"x";
+  EXPECT_STREQ(ValidateConfigForm(form, true).message, "device dns1 is invalid");
 }
 
 TEST(ValidateConfigFormTest, ReadsTheFormAfreshEachTime) {

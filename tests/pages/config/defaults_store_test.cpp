@@ -1,11 +1,8 @@
 #include "pages/config/defaults_store.h"
 
-#include <dirent.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,17 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "session/defaults_file.h"
-#include "session/request.h"
+#include "common/child_process.h"
+#include "common/file_helpers.h"
 #include "common/sim_process.h"
 #include "resources/language.h"
 #include "resources/language_tables.h"
+#include "session/defaults_file.h"
+#include "session/request.h"
 #include "support/text_encoding.h"
 
 namespace {
 
+using ovtest::DirectoryEntries;
 using ovtest::ReadFileBytes;
 using ovtest::TempDir;
+using ovtest::WriteFileBytes;
 
 // One member line as cJSON_Print writes it inside the top-level object.
 std::string N(const std::string& key, const std::string& number) {
@@ -49,28 +50,6 @@ std::string FileText(const std::vector<std::string>& members) {
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* file = fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  ASSERT_EQ(fclose(file), 0);
-}
-
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr)
-    return {"<cannot list " + directory + ">"};
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..")
-      names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -317,10 +296,10 @@ class StoreFileTest : public testing::TestWithParam<FileCase> {};
 TEST_P(StoreFileTest, WritesExactlyTheExpectedBytes) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
-  WriteFile(path, GetParam().before);
+  WriteFileBytes(path, GetParam().before);
   EXPECT_STREQ(StoreFormDefaults(GetParam().form(), SampleValues(), path), kStoreDefaultsSuccess);
   EXPECT_EQ(ReadFileBytes(path), GetParam().after);
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
 }
 
 const std::string kNetworkFile =
@@ -370,13 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
                           SampleMembersWithAutoIp()))},
         FileCase{"StaticIpOffEmptyFile", "{}", SampleFormWithAutoIp,
                  FileText(SampleMembersWithAutoIp())},
-        // What cannot be read as an object is replaced by the stored members.
-        FileCase{"NotJson", "ui_debug = 1\nsimple_model = 1\n", SampleForm,
-                 FileText(kSampleMembers)},
-        FileCase{"CutOffJson", R"({"ui_debug": 1, "simple_model": )", SampleForm,
-                 FileText(kSampleMembers)},
+        // A file with nothing in it is filled with the stored members.
         FileCase{"ZeroBytes", "", SampleForm, FileText(kSampleMembers)},
-        FileCase{"Array", R"([{"ui_debug": 1}])", SampleForm, FileText(kSampleMembers)},
+        FileCase{"OnlyWhiteSpace", " \r\n\t\n", SampleForm, FileText(kSampleMembers)},
+        FileCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF\r\n", SampleForm, FileText(kSampleMembers)},
+        FileCase{"OnlyNulBytes", std::string(3, '\0'), SampleForm, FileText(kSampleMembers)},
         // The tool's own NUL, and anything after it, end the text.
         FileCase{"OwnNulAndTrailingBytes", std::string("{\"ui_debug\": 1}\0junk", 20), SampleForm,
                  FileText(Join({N("ui_debug", "1")}, kSampleMembers))},
@@ -384,22 +361,48 @@ INSTANTIATE_TEST_SUITE_P(
                  FileText(Join({N("ui_debug", "1")}, kSampleMembers))}),
     [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
+class UnparsableFileTest : public testing::TestWithParam<std::string> {};
+
+// A file edited by hand that no longer parses still holds the user's switches,
+// clipboard texts and captions: it is refused and left byte for byte.
+TEST_P(UnparsableFileTest, IsRefusedAndLeftByteForByte) {
+  TempDir dir;
+  const std::string path = dir.File("DefaultValue.json");
+  WriteFileBytes(path, GetParam());
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsFailure);
+  EXPECT_EQ(ReadFileBytes(path), GetParam());
+  EXPECT_EQ(ModeOf(path), 0640u);
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnparsableFileTest,
+    testing::Values("{\n  \"ui_debug\": 1,\n  \"ui_device_info\": 1,\n"
+                    "  \"clipboard_before_sn_string\": \"SN:\",\n}\n",  // a trailing comma
+                    "ui_debug = 1\nsimple_model = 1\n",                 // not JSON at all
+                    R"({"ui_debug": 1, "simple_model": )",              // cut off
+                    R"([{"ui_debug": 1}])",                             // an array, not an object
+                    "42",                                               // a bare value
+                    std::string("\0{\"ui_debug\": 1}", 16),             // text after a NUL
+                    "\xEF\xBB\xBF x"));                                 // a mark and a stray letter
+
 TEST(StoreFormDefaultsTest, ReplacesMembersInPlaceAndKeepsEverythingElse) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
-  WriteFile(path,
-            "{\n"
-            "  \"ui_debug\": 1,\n"
-            "  \"EDIT_SERVER_IP\": \"10.0.0.1\",\n"
-            "  \"checkbox_low_power\": true,\n"
-            "  \"simple_model\": 1,\n"
-            "  \"Listbox_Index_Timezone\": \"3\",\n"
-            "  \"checkbox_fire_alarm\": 0,\n"
-            "  \"extra\": {\"a\": [1, 2]},\n"
-            "  \"checkbox_fire_alarm\": 0,\n"
-            "  \"edit_device_ip\": \"192.168.0.9\",\n"
-            "  \"edit_device_name\": \"old\"\n"
-            "}\n");
+  WriteFileBytes(path,
+                 "{\n"
+                 "  \"ui_debug\": 1,\n"
+                 "  \"EDIT_SERVER_IP\": \"10.0.0.1\",\n"
+                 "  \"checkbox_low_power\": true,\n"
+                 "  \"simple_model\": 1,\n"
+                 "  \"Listbox_Index_Timezone\": \"3\",\n"
+                 "  \"checkbox_fire_alarm\": 0,\n"
+                 "  \"extra\": {\"a\": [1, 2]},\n"
+                 "  \"checkbox_fire_alarm\": 0,\n"
+                 "  \"edit_device_ip\": \"192.168.0.9\",\n"
+                 "  \"edit_device_name\": \"old\"\n"
+                 "}\n");
 
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsSuccess);
 
@@ -473,7 +476,7 @@ TEST_P(FileSizeTest, RefusesFilesOfTheLimitOrMore) {
   const std::string path = dir.File("DefaultValue.json");
   const std::string before = FileOfSize(GetParam().size);
   ASSERT_EQ(before.size(), GetParam().size);
-  WriteFile(path, before);
+  WriteFileBytes(path, before);
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), GetParam().message);
   if (strcmp(GetParam().message, kStoreDefaultsTooLarge) == 0) {
     EXPECT_EQ(ReadFileBytes(path), before);
@@ -482,7 +485,7 @@ TEST_P(FileSizeTest, RefusesFilesOfTheLimitOrMore) {
     EXPECT_EQ(ReadFileBytes(path),
               FileText(Join({N("ui_debug", "1"), S("pad", pad)}, kSampleMembers)));
   }
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileSizeTest,
@@ -508,9 +511,9 @@ class UnopenableFileTest : public testing::TestWithParam<UnopenableCase> {};
 TEST_P(UnopenableFileTest, FailsAndCreatesNothing) {
   TempDir dir;
   const std::string path = GetParam().prepare(dir);
-  const std::vector<std::string> before = Entries(dir.Path());
+  const std::vector<std::string> before = DirectoryEntries(dir.Path());
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsFailure);
-  EXPECT_EQ(Entries(dir.Path()), before);
+  EXPECT_EQ(DirectoryEntries(dir.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -538,36 +541,29 @@ INSTANTIATE_TEST_SUITE_P(
 // the file was refused with the failure message, 1 for any other message, 2
 // when the test cannot be made (no user switch, or the file not even readable).
 int StoreAsUnprivilegedUser(const std::string& path) {
-  const pid_t child = fork();
-  if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-      _exit(2);
+  const int result = ovtest::RunUnprivileged([&] {
     FILE* readable = fopen(path.c_str(), "rb");
     if (readable == nullptr)
-      _exit(2);
+      return 2;
     fclose(readable);
     const char* message = StoreFormDefaults(SampleForm(), SampleValues(), path);
-    _exit(strcmp(message, kStoreDefaultsFailure) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    return 1;
-  return WEXITSTATUS(status);
+    return strcmp(message, kStoreDefaultsFailure) == 0 ? 0 : 1;
+  });
+  return result == ovtest::kCannotRunUnprivileged ? 2 : result;
 }
 
 TEST(StoreFormDefaultsTest, ReadOnlyFile) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
   const std::string before = R"({"ui_debug": 1})";
-  WriteFile(path, before);
+  WriteFileBytes(path, before);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
 
   if (geteuid() != 0) {
     EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsFailure);
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(ModeOf(path), 0444u);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
     return;
   }
 
@@ -581,9 +577,44 @@ TEST(StoreFormDefaultsTest, ReadOnlyFile) {
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsSuccess);
   EXPECT_EQ(ReadFileBytes(path), FileText(Join({N("ui_debug", "1")}, kSampleMembers)));
   EXPECT_EQ(ModeOf(path), 0444u);
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
   if (unprivileged == 2)
     GTEST_SKIP() << "could not switch to an unprivileged user; root's case checked only";
+}
+
+// A writable file in a folder the user may not write to (a shared program
+// folder, say): no temporary file can be made beside it, so the file is
+// rewritten where it stands, as the tool has always done.
+TEST(StoreFormDefaultsTest, WritableFileInAFolderTheUserCannotWriteToIsUpdatedInPlace) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  const std::string folder = dir.File("program");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/DefaultValue.json";
+  // Longer than what is stored, so the new content must also cut the file short.
+  const std::string before = "{\"ui_debug\": 1" + std::string(1500, ' ') + "}";
+  const std::string after = FileText(Join({N("ui_debug", "1")}, kSampleMembers));
+  ASSERT_GT(before.size(), after.size());
+  WriteFileBytes(path, before);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  struct stat old {};
+  ASSERT_EQ(stat(path.c_str(), &old), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+
+  const int result = ovtest::RunUnprivileged([&] {
+    const char* message = StoreFormDefaults(SampleForm(), SampleValues(), path);
+    return strcmp(message, kStoreDefaultsSuccess) == 0 ? 0 : 1;
+  });
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  if (result == ovtest::kCannotRunUnprivileged)
+    GTEST_SKIP() << "could not switch to an unprivileged user";
+  EXPECT_EQ(result, 0) << "the store did not report success";
+  EXPECT_EQ(ReadFileBytes(path), after);
+  struct stat now {};
+  ASSERT_EQ(stat(path.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, old.st_ino) << "the file was replaced, not written in place";
+  EXPECT_EQ(ModeOf(path), 0666u);
+  EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
 }
 
 class PermissionTest : public testing::TestWithParam<mode_t> {};
@@ -591,7 +622,7 @@ class PermissionTest : public testing::TestWithParam<mode_t> {};
 TEST_P(PermissionTest, NewContentKeepsThePermissionBits) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
-  WriteFile(path, "{}");
+  WriteFileBytes(path, "{}");
   ASSERT_EQ(chmod(path.c_str(), GetParam()), 0);
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsSuccess);
   EXPECT_EQ(ReadFileBytes(path), FileText(kSampleMembers));
@@ -634,7 +665,7 @@ TEST(StoreFormDefaultsTest, FailedWriteLeavesTheOldFileWhole) {
   const std::string path = dir.File("DefaultValue.json");
   // Longer than the limit below: the old file is only read, never written.
   const std::string before = FileOfSize(300);
-  WriteFile(path, before);
+  WriteFileBytes(path, before);
 
   const char* message;
   {
@@ -644,7 +675,7 @@ TEST(StoreFormDefaultsTest, FailedWriteLeavesTheOldFileWhole) {
   }
   EXPECT_STREQ(message, kStoreDefaultsFailure);
   EXPECT_EQ(ReadFileBytes(path), before);
-  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
 
   // Without the limit the same store goes through.
   EXPECT_STREQ(StoreFormDefaults(SampleForm(), SampleValues(), path), kStoreDefaultsSuccess);
@@ -674,7 +705,7 @@ TEST(StoreFormDefaultsTest, RunningOutOfMemoryLeavesTheOldFileWhole) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
   const std::string before = R"({"ui_debug": 1, "edit_server_port": 1, "checkbox_auto_ip": 1})";
-  WriteFile(path, before);
+  WriteFileBytes(path, before);
   // From each allocation on, in turn, every allocation fails, until the budget
   // is enough for the whole store.
   for (int allocations = 0;; ++allocations) {
@@ -688,7 +719,7 @@ TEST(StoreFormDefaultsTest, RunningOutOfMemoryLeavesTheOldFileWhole) {
       break;
     EXPECT_STREQ(message, kStoreDefaultsFailure) << allocations << " allocations";
     ASSERT_EQ(ReadFileBytes(path), before) << allocations << " allocations";
-    ASSERT_EQ(Entries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
+    ASSERT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"DefaultValue.json"});
   }
   EXPECT_EQ(ReadFileBytes(path),
             FileText(Join(
@@ -706,7 +737,7 @@ TEST(StoreFormDefaultsTest, LinkStaysALinkAndItsTargetIsUpdated) {
   TempDir dir;
   const std::string sub = dir.File("settings");
   ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
-  WriteFile(sub + "/real.json", R"({"ui_debug": 1})");
+  WriteFileBytes(sub + "/real.json", R"({"ui_debug": 1})");
   const std::string link = dir.File("DefaultValue.json");
   ASSERT_EQ(symlink("settings/real.json", link.c_str()), 0);
 
@@ -720,8 +751,9 @@ TEST(StoreFormDefaultsTest, LinkStaysALinkAndItsTargetIsUpdated) {
   EXPECT_STREQ(target, "settings/real.json");
   EXPECT_EQ(ReadFileBytes(sub + "/real.json"),
             FileText(Join({N("ui_debug", "1")}, kSampleMembers)));
-  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"DefaultValue.json", "settings"}));
-  EXPECT_EQ(Entries(sub), std::vector<std::string>{"real.json"});
+  EXPECT_EQ(DirectoryEntries(dir.Path()),
+            (std::vector<std::string>{"DefaultValue.json", "settings"}));
+  EXPECT_EQ(DirectoryEntries(sub), std::vector<std::string>{"real.json"});
 }
 
 // What the next start reads back is what was on the screen.
@@ -730,14 +762,14 @@ class RoundTripTest : public testing::TestWithParam<std::function<ConfigForm()>>
 TEST_P(RoundTripTest, LoadDefaultsGivesBackTheStoredForm) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
-  WriteFile(path, R"({"ui_debug": 1})");
+  WriteFileBytes(path, R"({"ui_debug": 1})");
   const ConfigForm form = GetParam()();
   ValidatedConfig values = SampleValues();
   values.openDoorType = OpenDoorTypeValues[form.openDoorTypeIndex];
 
   ASSERT_STREQ(StoreFormDefaults(form, values, path), kStoreDefaultsSuccess);
   StartupState state = InitialStartupState();
-  ASSERT_TRUE(LoadDefaults(path, kLanguageEnglish, state));
+  ASSERT_TRUE(LoadDefaults(path, kLanguageEnglish, state).Applied());
 
   EXPECT_EQ(WideToUtf8(state.config.deviceName), WideToUtf8(form.deviceName));
   EXPECT_EQ(WideToUtf8(state.config.recordUrl), WideToUtf8(form.recordUrl));

@@ -41,7 +41,7 @@ ConfigForm BaseForm() {
 // nothing would be sent.
 std::optional<std::string> Press(const ConfigForm& form, bool simpleMode,
                                  SequenceCounter& counter) {
-  const ValidationOutcome outcome = ValidateConfigForm(form);
+  const ValidationOutcome outcome = ValidateConfigForm(form, simpleMode);
   if (!outcome.Passed())
     return std::nullopt;
   const JsonPtr request = BuildSetConfigRequest(form, *outcome.values, simpleMode, counter);
@@ -69,14 +69,20 @@ const RequestCase kRequestCases[] = {
      },
      false, SetConfigWire(0, kAutoIpDoor1)},
 
-    {"fresh start: both address boxes off, empty ip still sent", BaseForm, false,
+    {"fresh start: both address boxes off, the checked address is sent",
+     [] {
+       ConfigForm form = BaseForm();
+       form.deviceIp = u"10.0.0.9";
+       return form;
+     },
+     false,
      SetConfigWire(0,
                    {
                        "\"server_port\":\t8080",
                        "\"server_ip\":\t\"192.168.1.100\"",
                        "\"3rd_record_url\":\t\"\"",
                        "\"autogetip\":\t0",
-                       "\"ip\":\t\"\"",
+                       "\"ip\":\t\"10.0.0.9\"",
                        "\"dev_name\":\t\"Door 1\"",
                        "\"fire_alarm\":\t0",
                        "\"prevent_demolition\":\t0",
@@ -90,11 +96,11 @@ const RequestCase kRequestCases[] = {
                        "\"set_config_by_qr_switch\":\t0",
                    })},
 
-    {"fresh start: unvalidated network texts go out as typed",
+    {"fresh start in simple mode: the server texts go out as typed",
      [] {
        ConfigForm form = BaseForm();
-       form.deviceIp = u"abc";
-       form.gateway = u"gw";
+       form.deviceIp = u"10.0.0.9";
+       form.gateway = u"10.0.0.1";
        form.serverIp = u"门禁";
        form.recordUrl = u"http://10.0.0.5/rec";
        return form;
@@ -106,8 +112,30 @@ const RequestCase kRequestCases[] = {
                        "\"server_ip\":\t\"\xC3\xC5\xBD\xFB\"",
                        "\"3rd_record_url\":\t\"http://10.0.0.5/rec\"",
                        "\"autogetip\":\t0",
-                       "\"ip\":\t\"abc\"",
-                       "\"gateway\":\t\"gw\"",
+                       "\"ip\":\t\"10.0.0.9\"",
+                       "\"gateway\":\t\"10.0.0.1\"",
+                   })},
+
+    {"simple mode: the disabled fields it never sends do not stop it",
+     [] {
+       ConfigForm form = BaseForm();
+       form.autoIp = true;
+       form.deviceName = u"";
+       form.volume = u"101";
+       form.lowPowerTriggerTime = u"0";
+       form.nameDisplayKeepTime = u"0";
+       form.icReadType = u"-1";
+       form.openDoorTypeText = u"-1";
+       form.tempWarningValue = u"-1";
+       return form;
+     },
+     true,
+     SetConfigWire(0,
+                   {
+                       "\"server_port\":\t8080",
+                       "\"server_ip\":\t\"192.168.1.100\"",
+                       "\"3rd_record_url\":\t\"\"",
+                       "\"autogetip\":\t1",
                    })},
 
     {"static address: all five network members in order",
@@ -425,8 +453,9 @@ TEST(BuildSetConfigRequestTest, PrintsTheExactWireText) {
 
 TEST(BuildSetConfigRequestTest, RefusedPressTakesNoSequenceNumber) {
   SequenceCounter counter;
-  const ConfigForm good = BaseForm();
-  ConfigForm refused = BaseForm();
+  ConfigForm good = BaseForm();
+  good.deviceIp = u"192.168.1.20";
+  ConfigForm refused = good;
   refused.serverPort = u"";
 
   const std::optional<std::string> first = Press(good, true, counter);
@@ -439,15 +468,72 @@ TEST(BuildSetConfigRequestTest, RefusedPressTakesNoSequenceNumber) {
                                         "\"server_ip\":\t\"192.168.1.100\"",
                                         "\"3rd_record_url\":\t\"\"",
                                         "\"autogetip\":\t0",
-                                        "\"ip\":\t\"\"",
+                                        "\"ip\":\t\"192.168.1.20\"",
                                     }));
   EXPECT_EQ(second, SetConfigWire(1, {
                                          "\"server_port\":\t8080",
                                          "\"server_ip\":\t\"192.168.1.100\"",
                                          "\"3rd_record_url\":\t\"\"",
                                          "\"autogetip\":\t0",
-                                         "\"ip\":\t\"\"",
+                                         "\"ip\":\t\"192.168.1.20\"",
                                      }));
+}
+
+// Whatever goes on the wire has been checked: with neither address box ticked
+// (a fresh start without a defaults file) the network members go out, so they
+// are checked as for a static address, in both modes; nothing is sent, and no
+// sequence number taken, for a refused form.
+TEST(BuildSetConfigRequestTest, UncheckedNetworkTextsNeverGoOut) {
+  struct Case {
+    const char* label;
+    void (*change)(ConfigForm&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty address", [](ConfigForm&) {}, "device ip is invalid"},
+      {"letters for an address", [](ConfigForm& f) { f.deviceIp = u"abc"; },
+       "device ip is invalid"},
+      {"bad gateway",
+       [](ConfigForm& f) {
+         f.deviceIp = u"10.0.0.9";
+         f.gateway = u"gw";
+       },
+       "device gateway is invalid"},
+      {"bad second DNS",
+       [](ConfigForm& f) {
+         f.deviceIp = u"10.0.0.9";
+         f.dns2 = u"8.8.4.04";
+       },
+       "device dns2 is invalid"},
+  };
+  for (const Case& c : cases) {
+    for (bool simpleMode : {false, true}) {
+      ConfigForm form = BaseForm();
+      c.change(form);
+      EXPECT_STREQ(ValidateConfigForm(form, simpleMode).message, c.message) << c.label;
+      SequenceCounter counter;
+      EXPECT_EQ(Press(form, simpleMode, counter), std::nullopt) << c.label;
+      EXPECT_EQ(counter.Peek(), 0) << c.label;
+    }
+  }
+}
+
+// "1e400" reads as infinity, which cJSON would print as null.
+TEST(BuildSetConfigRequestTest, TemperatureBeyondARealIsRefusedNotSentAsNull) {
+  for (const char16_t* text : {u"1e400", u"-1e400", u"9e999999999"}) {
+    ConfigForm form = BaseForm();
+    form.autoIp = true;
+    form.tempWarningValue = text;
+    SequenceCounter counter;
+    EXPECT_EQ(Press(form, false, counter), std::nullopt);
+    EXPECT_STREQ(ValidateConfigForm(form).message, "temp warning value is invalid");
+  }
+  ConfigForm largest = BaseForm();
+  largest.autoIp = true;
+  largest.tempWarningValue = u"1e308";
+  SequenceCounter counter;
+  EXPECT_EQ(Press(largest, false, counter),
+            SetConfigWire(0, With(kAutoIpDoor1, {"\"temp_warning_value\":\t1e+308"})));
 }
 
 // cJSON allocations succeed up to a budget and fail after it, to drive the

@@ -1,0 +1,92 @@
+#include "support/file_read.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+FileReadResult Failed(FileReadResult result, FileReadStatus status, int errorNumber = 0) {
+  result.status = status;
+  result.errorNumber = errorNumber;
+  result.bytes.clear();
+  return result;
+}
+
+}  // namespace
+
+std::string FileReadResult::Reason() const {
+  switch (status) {
+    case FileReadStatus::Read:
+      return {};
+    case FileReadStatus::NotRegularFile:
+      return "not a regular file";
+    case FileReadStatus::TooLarge:
+      return "too large (more than " + std::to_string(limit) + " bytes)";
+    case FileReadStatus::CannotOpen:
+    case FileReadStatus::ReadFailed:
+      break;
+  }
+  return strerror(errorNumber != 0 ? errorNumber : EIO);
+}
+
+FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess access) {
+  FileReadResult result;
+  result.limit = limit;
+
+  // A FIFO would block the open until a writer comes, and opening a device can
+  // have effects of its own: anything but a regular file is refused unopened.
+  struct stat before {};
+  if (stat(path.c_str(), &before) != 0)
+    return Failed(result, FileReadStatus::CannotOpen, errno);
+  if (!S_ISREG(before.st_mode))
+    return Failed(result, FileReadStatus::NotRegularFile);
+
+  // Should the path be swapped for a FIFO in between, O_NONBLOCK still keeps
+  // the open from waiting, and fstat below refuses it.
+  const int flags =
+      (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = open(path.c_str(), flags);
+  if (fd < 0)
+    return Failed(result, FileReadStatus::CannotOpen, errno);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+
+  if (fstat(fd, &result.info) != 0)
+    return Failed(result, FileReadStatus::ReadFailed, errno);
+  if (!S_ISREG(result.info.st_mode))
+    return Failed(result, FileReadStatus::NotRegularFile);
+  if (result.info.st_size < 0 || static_cast<unsigned long long>(result.info.st_size) > limit)
+    return Failed(result, FileReadStatus::TooLarge);
+
+  // The size is a hint only: the file may grow while it is read, so reading
+  // stops one byte past the limit.
+  result.bytes.resize(static_cast<size_t>(result.info.st_size) + 1);
+  size_t used = 0;
+  for (;;) {
+    if (used == result.bytes.size()) {
+      if (used > limit)
+        return Failed(result, FileReadStatus::TooLarge);
+      result.bytes.resize(std::min(limit + 1, used + 4096));
+    }
+    const ssize_t got = read(fd, result.bytes.data() + used, result.bytes.size() - used);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return Failed(result, FileReadStatus::ReadFailed, errno);
+    }
+    if (got == 0)
+      break;
+    used += static_cast<size_t>(got);
+  }
+  if (used > limit)
+    return Failed(result, FileReadStatus::TooLarge);
+  result.bytes.resize(used);
+  result.status = FileReadStatus::Read;
+  return result;
+}

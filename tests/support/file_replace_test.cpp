@@ -1,0 +1,298 @@
+#include "support/file_replace.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/child_process.h"
+#include "common/fifo.h"
+#include "common/file_helpers.h"
+#include "common/sim_process.h"
+
+namespace {
+
+using ovtest::DirectoryEntries;
+using ovtest::LinkTarget;
+using ovtest::ReadFileBytes;
+using ovtest::TempDir;
+using ovtest::WriteFileBytes;
+
+const std::string kNew = "{\n\t\"checkbox_auto_ip\":\t1\n}\n";
+
+struct stat LinkStatus(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+// --- ReplaceFileContent where no temporary file can be made ----------------
+
+// A folder that the (unprivileged) user may not write to, holding a file that
+// everybody may write; the folder is made writable again at the end so that
+// it can be removed.
+class LockedFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    WriteFileBytes(file, std::string(300, 'o'));
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  }
+  void TearDown() override { chmod(folder.c_str(), 0755); }
+
+  // Runs write as an unprivileged user: 0 when it succeeded, 1 when it failed
+  // with the message expectedError.
+  int WriteUnprivileged(const std::function<bool(std::string*)>& write,
+                        const std::string& expectedError = "") {
+    return ovtest::RunUnprivileged([&] {
+      std::string error;
+      if (write(&error))
+        return 0;
+      return error == expectedError ? 1 : 2;
+    });
+  }
+
+  TempDir dir;
+  const std::string folder = dir.File("program");
+  const std::string file = folder + "/DefaultValue.json";
+  struct stat before {};
+};
+
+TEST_F(LockedFolder, ExistingFileIsWrittenInPlace) {
+  const int result = WriteUnprivileged(
+      [&](std::string* error) { return ReplaceFileContent(file, kNew, nullptr, error); });
+  if (result == ovtest::kCannotRunUnprivileged)
+    GTEST_SKIP() << "could not switch to an unprivileged user";
+  EXPECT_EQ(result, 0);
+  // The shorter new content cut the file to its own length.
+  EXPECT_EQ(ReadFileBytes(file), kNew);
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
+}
+
+TEST_F(LockedFolder, OutputFileIsWrittenInPlace) {
+  const int result =
+      WriteUnprivileged([&](std::string* error) { return WriteOutputFile(file, kNew, error); });
+  if (result == ovtest::kCannotRunUnprivileged)
+    GTEST_SKIP() << "could not switch to an unprivileged user";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFileBytes(file), kNew);
+  EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
+}
+
+TEST_F(LockedFolder, MissingFileCannotBeMadeThere) {
+  const std::string missing = folder + "/new.json";
+  const int result = WriteUnprivileged(
+      [&](std::string* error) { return ReplaceFileContent(missing, kNew, nullptr, error); },
+      strerror(EACCES));
+  if (result == ovtest::kCannotRunUnprivileged)
+    GTEST_SKIP() << "could not switch to an unprivileged user";
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
+}
+
+// --- WriteOutputFile: what stands at the path ------------------------------
+
+TEST(WriteOutputFileTest, RegularFileIsReplacedWholeAndKeepsItsMode) {
+  TempDir dir;
+  const std::string path = dir.File("f.json");
+  WriteFileBytes(path, std::string(10000, 'x'));
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  std::string error;
+  ASSERT_TRUE(WriteOutputFile(path, kNew, &error)) << error;
+  EXPECT_EQ(ReadFileBytes(path), kNew);
+  EXPECT_EQ(LinkStatus(path).st_mode & 07777, 0640u);
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"f.json"});
+}
+
+TEST(WriteOutputFileTest, MissingFileIsCreated) {
+  TempDir dir;
+  const std::string path = dir.File("f.json");
+  const mode_t mask = umask(022);
+  std::string error;
+  const bool written = WriteOutputFile(path, kNew, &error);
+  umask(mask);
+  ASSERT_TRUE(written) << error;
+  EXPECT_EQ(ReadFileBytes(path), kNew);
+  EXPECT_EQ(LinkStatus(path).st_mode & 07777, 0644u);
+}
+
+TEST(WriteOutputFileTest, LinkStaysALinkAndItsTargetTakesTheContent) {
+  TempDir dir;
+  WriteFileBytes(dir.File("real.json"), "old");
+  const std::string link = dir.File("f.json");
+  ASSERT_EQ(symlink("real.json", link.c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(WriteOutputFile(link, kNew, &error)) << error;
+  EXPECT_TRUE(S_ISLNK(LinkStatus(link).st_mode));
+  EXPECT_EQ(LinkTarget(link), "real.json");
+  EXPECT_EQ(ReadFileBytes(dir.File("real.json")), kNew);
+  EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"f.json", "real.json"}));
+}
+
+TEST(WriteOutputFileTest, DanglingLinkStaysALinkAndItsTargetIsCreated) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+  const std::string link = dir.File("f.json");
+  ASSERT_EQ(symlink("sub/real.json", link.c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(WriteOutputFile(link, kNew, &error)) << error;
+  EXPECT_EQ(LinkTarget(link), "sub/real.json");
+  EXPECT_EQ(ReadFileBytes(dir.File("sub/real.json")), kNew);
+}
+
+TEST(WriteOutputFileTest, LinkLoopFails) {
+  TempDir dir;
+  const std::string link = dir.File("f.json");
+  ASSERT_EQ(symlink("f.json", link.c_str()), 0);
+  std::string error;
+  EXPECT_FALSE(WriteOutputFile(link, kNew, &error));
+  EXPECT_EQ(error, strerror(ELOOP));
+  EXPECT_EQ(LinkTarget(link), "f.json");
+}
+
+// Devices are reached through links in the test's folder: should a device
+// ever be replaced, it is the link that goes, never the machine's /dev entry.
+TEST(WriteOutputFileTest, DeviceIsWrittenThroughNotReplaced) {
+  TempDir dir;
+  const std::string link = dir.File("null.json");
+  ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(WriteOutputFile(link, kNew, &error)) << error;
+  EXPECT_EQ(LinkTarget(link), "/dev/null");
+  struct stat device {};
+  ASSERT_EQ(stat("/dev/null", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"null.json"});
+}
+
+TEST(WriteOutputFileTest, FullDeviceFailsWithItsReason) {
+  TempDir dir;
+  const std::string link = dir.File("full.json");
+  ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+  std::string error;
+  EXPECT_FALSE(WriteOutputFile(link, kNew, &error));
+  EXPECT_EQ(error, strerror(ENOSPC));
+  EXPECT_EQ(LinkTarget(link), "/dev/full");
+}
+
+TEST(WriteOutputFileTest, FolderIsRefused) {
+  TempDir dir;
+  std::string error;
+  EXPECT_FALSE(WriteOutputFile(dir.Path(), kNew, &error));
+  EXPECT_EQ(error, strerror(EISDIR));
+  EXPECT_TRUE(S_ISDIR(LinkStatus(dir.Path()).st_mode));
+}
+
+TEST(WriteOutputFileTest, FifoWithAReaderGetsTheBytes) {
+  TempDir dir;
+  const std::string path = dir.File("pipe.json");
+  ASSERT_TRUE(ovtest::MakeFifo(path));
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string error;
+  bool written = false;
+  EXPECT_TRUE(ovtest::EndsWithoutWaitingOnFifo(
+      path, [&] { written = WriteOutputFile(path, kNew, &error); }));
+  EXPECT_TRUE(written) << error;
+  std::string got(kNew.size() + 10, '\0');
+  const ssize_t count = read(reader, got.data(), got.size());
+  close(reader);
+  EXPECT_EQ(got.substr(0, count > 0 ? static_cast<size_t>(count) : 0), kNew);
+  EXPECT_TRUE(S_ISFIFO(LinkStatus(path).st_mode));
+}
+
+// A shell would wait for a reader for ever; a clear failure at once serves a
+// script better.
+TEST(WriteOutputFileTest, FifoWithoutAReaderFailsAtOnce) {
+  TempDir dir;
+  const std::string path = dir.File("pipe.json");
+  ASSERT_TRUE(ovtest::MakeFifo(path));
+  std::string error;
+  bool written = true;
+  EXPECT_TRUE(ovtest::EndsWithoutWaitingOnFifo(
+      path, [&] { written = WriteOutputFile(path, kNew, &error); }));
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "no process reads from this FIFO");
+  EXPECT_TRUE(S_ISFIFO(LinkStatus(path).st_mode));
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"pipe.json"});
+}
+
+// /proc/self/fd/N and /dev/stdout name a descriptor of this process; behind a
+// pipe (a shell's `| jq`) the bytes go into the pipe.
+TEST(WriteOutputFileTest, DescriptorOfAPipeIsWrittenThrough) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  std::string error;
+  const bool written = WriteOutputFile("/proc/self/fd/" + std::to_string(ends[1]), kNew, &error);
+  close(ends[1]);
+  EXPECT_TRUE(written) << error;
+  std::string got;
+  char chunk[256];
+  ssize_t count;
+  while ((count = read(ends[0], chunk, sizeof chunk)) > 0)
+    got.append(chunk, static_cast<size_t>(count));
+  close(ends[0]);
+  EXPECT_EQ(got, kNew);
+}
+
+// Standard output redirected to a file: `--out /dev/stdout >> log` appends to
+// the log, as the redirection says, instead of replacing it.
+TEST(WriteOutputFileTest, StandardOutputRedirectedToAFileIsWrittenThroughItsDescriptor) {
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    TempDir dir;
+    const std::string log = dir.File("log.txt");
+    WriteFileBytes(log, "header\n");
+    struct stat before {};
+    ASSERT_EQ(stat(log.c_str(), &before), 0);
+    const int result = ovtest::RunInChildProcess([&] {
+      const int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+      if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+        return 3;
+      printf("printed before\n");  // buffered: it must come first
+      std::string error;
+      return WriteOutputFile(name, kNew, &error) ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << name;
+    EXPECT_EQ(ReadFileBytes(log), "header\nprinted before\n" + kNew) << name;
+    struct stat after {};
+    ASSERT_EQ(stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << name;
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"log.txt"}) << name;
+  }
+}
+
+// A shell refuses `> file` for a file the user may not write; so does --out,
+// rather than swapping the file for a new one behind its owner's back.
+TEST(WriteOutputFileTest, ReadOnlyFileIsRefusedForAnUnprivilegedUser) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  const std::string path = dir.File("f.json");
+  WriteFileBytes(path, "keep");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  const int result = ovtest::RunUnprivileged([&] {
+    std::string error;
+    if (WriteOutputFile(path, kNew, &error))
+      return 0;
+    return error == strerror(EACCES) ? 1 : 2;
+  });
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
+  if (result == ovtest::kCannotRunUnprivileged)
+    GTEST_SKIP() << "could not switch to an unprivileged user";
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadFileBytes(path), "keep");
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"f.json"});
+}
+
+}  // namespace
