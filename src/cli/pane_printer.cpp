@@ -1,7 +1,7 @@
 #include "cli/pane_printer.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include "support/text_encoding.h"
 

@@ -35,12 +35,18 @@ INSTANTIATE_TEST_SUITE_P(
         VisibleCase{"Escape", "\x1b[2J\x1b]0;owned\x07", false, "\\x1b[2J\\x1b]0;owned\\x07"},
         VisibleCase{"NulAndOtherC0", std::string("\0\x01\x08\x0b\x0c\x1f", 6), false,
                     "\\x00\\x01\\x08\\x0b\\x0c\\x1f"},
-        VisibleCase{"Delete", "a\x7f" "b", false, "a\\x7fb"},
+        VisibleCase{"Delete",
+                    "a\x7f"
+                    "b",
+                    false, "a\\x7fb"},
         VisibleCase{"LoneCarriageReturn", "ok\rfail", false, "ok\\x0dfail"},
         VisibleCase{"ReturnBeforeTheLineBreakStays", "line\r", true, "line\r"},
         VisibleCase{"OnlyTheFinalReturnStays", "a\rb\r", true, "a\\x0db\r"},
         VisibleCase{"FinalReturnWithoutALineBreak", "line\r", false, "line\\x0d"},
-        VisibleCase{"C1ControlInUtf8", "a\xc2\x9b" "31m", false, "a\\u009b31m"},
+        VisibleCase{"C1ControlInUtf8",
+                    "a\xc2\x9b"
+                    "31m",
+                    false, "a\\u009b31m"},
         VisibleCase{"OtherTwoByteCharactersStay", "\xc2\xa0\xc3\xa9", false, "\xc2\xa0\xc3\xa9"},
         VisibleCase{"ChineseStays", "校准成功", false, "校准成功"}),
     [](const testing::TestParamInfo<VisibleCase>& info) { return info.param.name; });

@@ -136,12 +136,10 @@ TEST(CtlDeadline, FloodOfLongDumpTextsEndsAtTheDeadlineWithBoundedMemory) {
   for (int i = 0; dump.size() < 1500000; ++i)
     dump += "\"k" + std::to_string(i) + "\":0,";
   dump += "\"mask_flag\":1}" + kNul;
-  ScriptedTerminal terminal([&dump](PeerConnection& peer, const std::string&) {
-    Flood(peer, dump);
-  });
-  ProgramResult result =
-      RunProgram(CtlPath(), {"--terminal", terminal.Address(), "--wait", "1500", "get-config"},
-                 20s);
+  ScriptedTerminal terminal(
+      [&dump](PeerConnection& peer, const std::string&) { Flood(peer, dump); });
+  ProgramResult result = RunProgram(
+      CtlPath(), {"--terminal", terminal.Address(), "--wait", "1500", "get-config"}, 20s);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_LT(result.took, 4500ms);
@@ -167,7 +165,8 @@ TEST(CtlDump, MarkerWithNothingReadableIsNoDumpAndLeavesTheFile) {
   ProgramResult result = RunProgram(
       CtlPath(), {"--terminal", terminal.Address(), "--wait", "5000", "get-config", "--out", out});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "ovconfigctl: the terminal's configuration dump held no readable section\n");
+  EXPECT_EQ(result.err,
+            "ovconfigctl: the terminal's configuration dump held no readable section\n");
   EXPECT_LT(result.took, 4s);  // over once that text was dealt with, not at the deadline
   EXPECT_EQ(ovtest::ReadFileBytes(out), "{\"edit_server_port\": \"80\"}\n");
 }
@@ -193,8 +192,8 @@ TEST_P(CtlSetConfigAnswerTest, SucceedsExactlyWhenThePaneReadsSuccess) {
     peer.Send(answer + kNul);
     peer.ReadMessage(10s);
   });
-  ProgramResult result = RunProgram(
-      CtlPath(), {"--terminal", terminal.Address(), "--wait", "5000", "set-config", dir.File("f.json")});
+  ProgramResult result = RunProgram(CtlPath(), {"--terminal", terminal.Address(), "--wait", "5000",
+                                                "set-config", dir.File("f.json")});
   EXPECT_EQ(result.exitStatus, GetParam().exitStatus) << result.err;
   EXPECT_EQ(result.out, GetParam().shown);
 }
@@ -229,8 +228,9 @@ class CtlFullOutputTest : public testing::TestWithParam<FullOutputCase> {};
 
 TEST_P(CtlFullOutputTest, WriteErrorIsReportedAndExitsOne) {
   SimProcess sim({"--listen", "127.0.0.1:0"});
-  std::vector<std::string> args = {"-c", "exec \"$@\" > /dev/full", "sh", CtlPath(),
-                                   "--terminal", sim.Address(), "--wait", "500"};
+  std::vector<std::string> args = {
+      "-c", "exec \"$@\" > /dev/full", "sh", CtlPath(), "--terminal", sim.Address(), "--wait",
+      "500"};
   args.insert(args.end(), GetParam().commandLine.begin(), GetParam().commandLine.end());
   ProgramResult result = RunProgram("/bin/sh", args);
   EXPECT_EQ(result.exitStatus, 1);

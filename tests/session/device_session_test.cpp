@@ -5,13 +5,13 @@
 
 #include <thread>
 
-#include "session/answer.h"
-#include "session/request.h"
 #include "common/log_capture.h"
 #include "common/loopback.h"
 #include "common/pane_recorder.h"
 #include "common/sim_process.h"
 #include "common/wait.h"
+#include "session/answer.h"
+#include "session/request.h"
 
 namespace {
 
@@ -72,15 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{
             "DigitStringCountsAsItsNumber", R"({"type":"set_config_rsp","code":"7","msg":1})",
             "{\n\t\"type\":\t\"set_config_rsp\",\n\t\"code\":\t\"7\",\n\t\"msg\":\t\"failed\"\n}"},
-        RewriteCase{
-            "BusyAsStringIsFailed", R"({"code":"5","msg":"busy"})",
-            "{\n\t\"code\":\t\"5\",\n\t\"msg\":\t\"failed\"\n}"},
-        RewriteCase{
-            "ZeroAsStringIsSuccess", R"({"code":"0","msg":"done"})",
-            "{\n\t\"code\":\t\"0\",\n\t\"msg\":\t\"success\"\n}"},
-        RewriteCase{
-            "TrueIsFailed", R"({"code":true,"msg":"done"})",
-            "{\n\t\"code\":\ttrue,\n\t\"msg\":\t\"failed\"\n}"},
+        RewriteCase{"BusyAsStringIsFailed", R"({"code":"5","msg":"busy"})",
+                    "{\n\t\"code\":\t\"5\",\n\t\"msg\":\t\"failed\"\n}"},
+        RewriteCase{"ZeroAsStringIsSuccess", R"({"code":"0","msg":"done"})",
+                    "{\n\t\"code\":\t\"0\",\n\t\"msg\":\t\"success\"\n}"},
+        RewriteCase{"TrueIsFailed", R"({"code":true,"msg":"done"})",
+                    "{\n\t\"code\":\ttrue,\n\t\"msg\":\t\"failed\"\n}"},
         RewriteCase{
             "KeysInAnyCase", R"({"TYPE":"set_config_rsp","Code":-1,"MSG":"x"})",
             "{\n\t\"TYPE\":\t\"set_config_rsp\",\n\t\"Code\":\t-1,\n\t\"msg\":\t\"failed\"\n}"},
@@ -109,30 +106,31 @@ TEST_P(SetConfigCodeTest, JudgesTheCode) {
   EXPECT_EQ(SetConfigCodeIsSuccess(cJSON_GetObjectItem(reply.get(), "code")), GetParam().success);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, SetConfigCodeTest,
-    testing::Values(CodeCase{"Zero", R"({"code":0})", true},
-                    CodeCase{"One", R"({"code":1})", false},
-                    CodeCase{"MinusOne", R"({"code":-1})", false},
-                    CodeCase{"HalfCutsToZero", R"({"code":0.5})", true},
-                    CodeCase{"MinusHalfCutsToZero", R"({"code":-0.5})", true},
-                    CodeCase{"OneAndAHalf", R"({"code":1.5})", false},
-                    CodeCase{"BeyondTheIntRange", R"({"code":1e300})", false},
-                    CodeCase{"StringZero", R"({"code":"0"})", true},
-                    CodeCase{"StringZeros", R"({"code":"000"})", true},
-                    CodeCase{"StringFive", R"({"code":"5"})", false},
-                    CodeCase{"EmptyString", R"({"code":""})", false},
-                    CodeCase{"BlankBeforeZero", R"({"code":" 0"})", false},
-                    CodeCase{"SignedZeroString", R"({"code":"-0"})", false},
-                    CodeCase{"Letters", R"({"code":"abc"})", false},
-                    CodeCase{"True", R"({"code":true})", false},
-                    CodeCase{"False", R"({"code":false})", false},
-                    CodeCase{"Null", R"({"code":null})", false},
-                    CodeCase{"Object", R"({"code":{"value":0}})", false},
-                    CodeCase{"Array", R"({"code":[0]})", false},
-                    CodeCase{"Missing", R"({"msg":"ok"})", false},
-                    CodeCase{"KeyInCapitals", R"({"CODE":0})", true}),
-    [](const testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Codes, SetConfigCodeTest,
+                         testing::Values(CodeCase{"Zero", R"({"code":0})", true},
+                                         CodeCase{"One", R"({"code":1})", false},
+                                         CodeCase{"MinusOne", R"({"code":-1})", false},
+                                         CodeCase{"HalfCutsToZero", R"({"code":0.5})", true},
+                                         CodeCase{"MinusHalfCutsToZero", R"({"code":-0.5})", true},
+                                         CodeCase{"OneAndAHalf", R"({"code":1.5})", false},
+                                         CodeCase{"BeyondTheIntRange", R"({"code":1e300})", false},
+                                         CodeCase{"StringZero", R"({"code":"0"})", true},
+                                         CodeCase{"StringZeros", R"({"code":"000"})", true},
+                                         CodeCase{"StringFive", R"({"code":"5"})", false},
+                                         CodeCase{"EmptyString", R"({"code":""})", false},
+                                         CodeCase{"BlankBeforeZero", R"({"code":" 0"})", false},
+                                         CodeCase{"SignedZeroString", R"({"code":"-0"})", false},
+                                         CodeCase{"Letters", R"({"code":"abc"})", false},
+                                         CodeCase{"True", R"({"code":true})", false},
+                                         CodeCase{"False", R"({"code":false})", false},
+                                         CodeCase{"Null", R"({"code":null})", false},
+                                         CodeCase{"Object", R"({"code":{"value":0}})", false},
+                                         CodeCase{"Array", R"({"code":[0]})", false},
+                                         CodeCase{"Missing", R"({"msg":"ok"})", false},
+                                         CodeCase{"KeyInCapitals", R"({"CODE":0})", true}),
+                         [](const testing::TestParamInfo<CodeCase>& info) {
+                           return info.param.name;
+                         });
 
 // A session whose owner thread is the test thread.
 class SessionTest : public testing::Test {
@@ -389,8 +387,9 @@ TEST(BoundedSession, LongTextsAreBoundedByTheirBytes) {
   QueueExecutor bytesOwner;
   DeviceSession bytesSession(bytesOwner, DeliveryLimits{100, 10000});
   LoopbackListener bytesListener;
-  ASSERT_EQ(bytesSession.ToggleConnection(Wide("127.0.0.1:" + std::to_string(bytesListener.Port()))),
-            ConnectCaption::Disconnect);
+  ASSERT_EQ(
+      bytesSession.ToggleConnection(Wide("127.0.0.1:" + std::to_string(bytesListener.Port()))),
+      ConnectCaption::Disconnect);
   PeerConnection bytesPeer = bytesListener.Accept();
   ASSERT_TRUE(bytesPeer.Valid());
   bytesOwner.RunPending();
