@@ -9,13 +9,6 @@
 
 namespace {
 
-// Everything the terminal sends within --wait reaches the output.
-void ShowAnswers(CliContext& context) {
-  context.printer.SetPrinting(true);
-  context.executor.RunFor(std::chrono::milliseconds(context.options.waitMs));
-  context.printer.SetPrinting(false);
-}
-
 template <const char* const* Command, SequenceCounter TerminalCommandCounters::*Counter>
 int RunTerminalCommand(CliContext& context, const std::vector<std::string>&) {
   if (int status = ConnectToTerminal(context); status != kExitDone)
@@ -41,6 +34,42 @@ constexpr const char* kReboot = kCommandReboot;
 constexpr const char* kReadConfig = kCommandReadConfig;
 
 }  // namespace
+
+int RunCliCommand(const CliCommand& command, const CliOptions& options, PanePrinter& printer) {
+  QueueExecutor executor;
+  DeviceSession session(executor);
+  TerminalCommandCounters counters;
+  CliContext context{options, session, executor, printer, counters};
+  session.SetHooks(PrinterHooks(context));
+
+  const int status = command.run(context, options.arguments);
+
+  // The command's frame is gone: its hooks and what was posted for them may
+  // point at its dead locals. The receive thread ends first (nothing is
+  // posted after the join), then the queue goes unrun, then the hooks.
+  printer.SetPrinting(false);
+  if (session.HasConnection())
+    session.ToggleConnection(u"");
+  executor.Discard();
+  session.SetHooks({});
+  return status;
+}
+
+DeviceSession::Hooks PrinterHooks(CliContext& context) {
+  DeviceSession::Hooks hooks;
+  hooks.appendToPane = [&printer = context.printer](const PaneUnit& unit) { printer.Print(unit); };
+  return hooks;
+}
+
+std::chrono::milliseconds WaitLimit(const CliContext& context) {
+  return std::chrono::milliseconds(context.options.waitMs);
+}
+
+void ShowAnswers(CliContext& context) {
+  context.printer.SetPrinting(true);
+  context.executor.RunFor(WaitLimit(context));
+  context.printer.SetPrinting(false);
+}
 
 int ConnectToTerminal(CliContext& context) {
   // The address arrives in the locale's encoding (UTF-8), as if typed into the box.
@@ -94,12 +123,15 @@ std::string CliUsage() {
       "\n"
       "Talks to one terminal over its control port, as the configuration tool's\n"
       "window does, and prints every text the terminal sends within MS\n"
-      "milliseconds the way the window's log pane shows it.\n"
+      "milliseconds the way the window's log pane shows it. On a console, control\n"
+      "characters from the terminal are shown as text (\\x1b); redirected output keeps\n"
+      "every byte.\n"
       "\n"
       "options:\n"
       "  --terminal ADDR  host name or IPv4 address, optionally :PORT (default 127.0.0.1,\n"
       "                   port 13202)\n"
-      "  --wait MS        how long to wait for the terminal's answers (default 1000)\n"
+      "  --wait MS        how long to wait for the terminal's answers (default 1000); a\n"
+      "                   deadline, whatever the terminal sends\n"
       "  --help           show this text\n"
       "\n"
       "commands:\n";
@@ -115,7 +147,7 @@ std::string CliUsage() {
       "set-config f.json.\n"
       "\n"
       "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
-      "within MS (set-config); 2 bad usage, or a form set-config refuses; 3 the connection "
-      "failed\n";
+      "within MS (set-config), or standard output could not be written; 2 bad usage, or a\n"
+      "form set-config refuses; 3 the connection failed\n";
   return usage;
 }

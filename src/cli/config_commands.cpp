@@ -2,10 +2,10 @@
 
 #include <cjson/cJSON.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "session/answer.h"
 #include "session/defaults_file.h"
 #include "session/request.h"
 #include "pages/config/config_dump.h"
@@ -20,13 +20,6 @@ namespace {
 int UsageError(const std::string& message) {
   fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
   return kExitUsage;
-}
-
-// The hooks every command keeps (what is logged goes to the printer), plus its own.
-DeviceSession::Hooks PrinterHooks(CliContext& context) {
-  DeviceSession::Hooks hooks;
-  hooks.appendToPane = [&printer = context.printer](const PaneUnit& unit) { printer.Print(unit); };
-  return hooks;
 }
 
 bool Contains(const std::string& text, const char* part) {
@@ -50,12 +43,14 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   // The form starts as the page starts without a defaults file: the lists
   // filled, nothing else set.
   ConfigForm form = InitialConfigForm();
-  bool gotDump = false;
+  bool sawDumpText = false;
+  bool gotDump = false;  // at least one section could be read
   bool complete = false;
   DeviceSession::Hooks hooks = PrinterHooks(context);
   hooks.applyConfigDump = [&](const std::string& dump) {
-    ApplyConfigDump(dump, form);
-    gotDump = true;
+    sawDumpText = true;
+    if (ApplyConfigDump(dump, form) > 0)
+      gotDump = true;
     complete = Contains(dump, "[CFG_SERVER_IP]");
   };
   context.session.SetHooks(hooks);
@@ -63,8 +58,13 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
   RequestConfigDump(context.session, context.counters);
-  context.executor.RunUntil([&] { return complete; },
-                            std::chrono::milliseconds(context.options.waitMs));
+  context.executor.RunUntil([&] { return complete; }, WaitLimit(context));
+  // Markers with nothing readable after them are no dump: writing the form
+  // now would store the blank start form over the user's file.
+  if (sawDumpText && !gotDump) {
+    fputs("ovconfigctl: the terminal's configuration dump held no readable section\n", stderr);
+    return kExitNoAnswer;
+  }
   if (!gotDump) {
     fprintf(stderr, "ovconfigctl: no configuration dump came within %d ms\n",
             context.options.waitMs);
@@ -83,8 +83,7 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   UpdateDefaultsObject(defaults.get(), form, OpenDoorTypeOf(form).value_or(kUnsetNumber));
   const std::string text = PrintRequest(defaults.get()) + "\n";
   if (outPath.empty()) {
-    fwrite(text.data(), 1, text.size(), stdout);
-    fflush(stdout);
+    context.printer.Write(text);  // a write error is reported when the output closes
     return kExitDone;
   }
   std::string error;
@@ -117,11 +116,10 @@ int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments)
   hooks.textReceived = [&](const std::string& text) {
     if (answered || !Contains(text, "set_config_rsp"))
       return;
-    // Judged as the pane shows it: "code" 0 reads "success".
+    // Judged as the pane shows it: what reads "success" there succeeded.
     JsonPtr reply(cJSON_Parse(text.c_str()));
-    const cJSON* code = cJSON_GetObjectItem(reply.get(), "code");
     answered = true;
-    succeeded = code != nullptr && code->valueint == 0;
+    succeeded = SetConfigCodeIsSuccess(cJSON_GetObjectItem(reply.get(), "code"));
   };
   context.session.SetHooks(hooks);
 
@@ -135,8 +133,7 @@ int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments)
   SendRequest(context.session, request.get());
   context.printer.SetPrinting(true);
   // Posted work that is already queued (the answer's pane lines) runs before the check.
-  context.executor.RunUntil([&] { return answered; },
-                            std::chrono::milliseconds(context.options.waitMs));
+  context.executor.RunUntil([&] { return answered; }, WaitLimit(context));
   context.executor.RunPending();
   context.printer.SetPrinting(false);
   if (!answered) {

@@ -1,10 +1,9 @@
 // ovconfigctl: the configuration tool's terminal operations from the command line.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "session/device_session.h"
-#include "session/executor.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/pane_printer.h"
@@ -16,6 +15,15 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
+// Standard output is complete only once it is closed without error; a full
+// disk or /dev/full shows up there at the latest.
+int CloseOutput(PanePrinter& printer, int status) {
+  if (printer.Close())
+    return status;
+  fprintf(stderr, "ovconfigctl: write error: %s\n", strerror(printer.WriteError()));
+  return kExitWriteError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -23,9 +31,10 @@ int main(int argc, char** argv) {
   if (auto* message = std::get_if<std::string>(&parsed))
     return UsageError(*message);
   const CliOptions& options = std::get<CliOptions>(parsed);
+  PanePrinter printer(stdout, ControlBytesFor(stdout));
   if (options.help) {
-    fputs(CliUsage().c_str(), stdout);
-    return kExitDone;
+    printer.Write(CliUsage());
+    return CloseOutput(printer, kExitDone);
   }
   const CliCommand* command = FindCliCommand(options.command);
   if (command == nullptr)
@@ -36,22 +45,5 @@ int main(int argc, char** argv) {
         std::string(command->name) + (*command->arguments ? " " : "") + command->arguments;
     return UsageError("usage: ovconfigctl [options] " + expected);
   }
-
-  QueueExecutor executor;
-  PanePrinter printer(stdout);
-  DeviceSession session(executor);
-  DeviceSession::Hooks hooks;
-  hooks.appendToPane = [&printer](const PaneUnit& unit) { printer.Print(unit); };
-  session.SetHooks(hooks);
-
-  TerminalCommandCounters counters;
-  CliContext context{options, session, executor, printer, counters};
-  const int status = command->run(context, options.arguments);
-
-  // Disconnect: the receive thread ends here; what it still posted is dropped.
-  if (session.HasConnection())
-    session.ToggleConnection(u"");
-  executor.RunPending();
-  printer.Finish();
-  return status;
+  return CloseOutput(printer, RunCliCommand(*command, options, printer));
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "session/answer.h"
 #include "support/ov_log.h"
 #include "support/text_encoding.h"
 
@@ -32,8 +33,7 @@ std::string RewriteSetConfigResponse(std::string_view text) {
   if (!reply)
     return received;
   if (const cJSON* code = cJSON_GetObjectItem(reply.get(), "code")) {
-    // cJSON reads a string "code" as the integer 0.
-    cJSON* message = cJSON_CreateString(code->valueint == 0 ? "success" : "failed");
+    cJSON* message = cJSON_CreateString(SetConfigCodeIsSuccess(code) ? "success" : "failed");
     // Only an existing "msg" is replaced; none is added.
     if (message != nullptr && !cJSON_ReplaceItemInObject(reply.get(), "msg", message)) {
       cJSON_Delete(message);
@@ -43,15 +43,27 @@ std::string RewriteSetConfigResponse(std::string_view text) {
   return printed.empty() ? received : printed;
 }
 
-DeviceSession::DeviceSession(Executor& owner) : owner_(owner) {}
+DeviceSession::DeviceSession(Executor& owner, DeliveryLimits limits)
+    : owner_(owner),
+      deliveryLimit_(std::make_shared<PostedWorkLimit>(limits.texts, limits.bytes)) {}
 
 DeviceSession::~DeviceSession() {
-  // Joins the receive thread; it never waits for this thread, so this returns.
+  ReleaseEndpoint();
+}
+
+void DeviceSession::ReleaseEndpoint() {
+  if (!TerminalIpc)
+    return;
+  // A receive thread waiting at the delivery bound waits for this thread; it
+  // must go on before the join below waits for it.
+  deliveryLimit_->Close();
   TerminalIpc.reset();
+  deliveryLimit_->Reopen();
 }
 
 void DeviceSession::SetHooks(Hooks hooks) {
   hooks_ = std::move(hooks);
+  wantsTexts_ = static_cast<bool>(hooks_.textReceived);
 }
 
 ConnectCaption DeviceSession::ToggleConnection(std::u16string_view typedAddress) {
@@ -59,7 +71,7 @@ ConnectCaption DeviceSession::ToggleConnection(std::u16string_view typedAddress)
   const std::string url = TerminalUrl(WideToAnsi(box));
 
   if (TerminalIpc) {
-    TerminalIpc.reset();
+    ReleaseEndpoint();
     caption_ = ConnectCaption::Connect;
     Log(kLogDisconnect);
     return caption_;
@@ -106,7 +118,11 @@ std::string DeviceSession::LogFilePath() const {
 }
 
 void DeviceSession::Log(std::string_view text) {
-  PaneUnit unit = SplitLogText(text);
+  AppendToLog(text, SplitLogText(text), nullptr);
+}
+
+void DeviceSession::AppendToLog(std::string_view text, PaneUnit unit,
+                                const PostedWorkLimit::Ticket& ticket) {
   std::lock_guard<std::mutex> hold(logLock_);
   if (!logFilePath_.empty()) {
     // Opened and closed for every text, so the file is complete whenever the
@@ -119,7 +135,7 @@ void DeviceSession::Log(std::string_view text) {
   if (unit.empty())
     return;
   std::weak_ptr<bool> alive = alive_;
-  owner_.Post([this, alive, unit = std::move(unit)] {
+  owner_.Post([this, alive, ticket, unit = std::move(unit)] {
     if (alive.expired())
       return;
     if (hooks_.appendToPane)
@@ -135,23 +151,35 @@ void DeviceSession::OnIpcReceive(const char* text, int length, void* user) {
 }
 
 void DeviceSession::Dispatch(std::string_view text) {
-  if (Contains(text, "set_config_rsp")) {
-    Log(RewriteSetConfigResponse(text));
-  } else {
-    Log(text);
-  }
+  const bool isAnswer = Contains(text, "set_config_rsp");
+  const std::string rewritten = isAnswer ? RewriteSetConfigResponse(text) : std::string();
+  const std::string_view logged = isAnswer ? std::string_view(rewritten) : text;
+  PaneUnit unit = SplitLogText(logged);
+  const bool wantsText = wantsTexts_.load();
+  const bool isDump = ConfigReadPending.load() == 1 && Contains(text, "[CFG_");
+
+  // Weighed by what the posts below keep alive until they run: the pane
+  // pieces and the copies of the text.
+  size_t bytes = logged.size() + unit.size() * sizeof(PanePiece);
+  if (wantsText)
+    bytes += text.size();
+  if (isDump)
+    bytes += text.size();
+  // Waits while the owner is too far behind (never while disconnecting).
+  const PostedWorkLimit::Ticket ticket = PostedWorkLimit::Acquire(deliveryLimit_, bytes);
+
+  AppendToLog(logged, std::move(unit), ticket);
 
   std::weak_ptr<bool> alive = alive_;
-  // Hooks are set before the first connection, so this thread may look at them.
-  if (hooks_.textReceived) {
-    owner_.Post([this, alive, received = std::string(text)] {
-      if (!alive.expired())
+  if (wantsText) {
+    owner_.Post([this, alive, ticket, received = std::string(text)] {
+      if (!alive.expired() && hooks_.textReceived)
         hooks_.textReceived(received);
     });
   }
-  if (ConfigReadPending.load() == 1 && Contains(text, "[CFG_")) {
+  if (isDump) {
     // The form is filled on the owner thread, from the text as it arrived.
-    owner_.Post([this, alive, dump = std::string(text)] {
+    owner_.Post([this, alive, ticket, dump = std::string(text)] {
       if (alive.expired())
         return;
       if (hooks_.applyConfigDump)
@@ -162,7 +190,7 @@ void DeviceSession::Dispatch(std::string_view text) {
   }
 
   if (CalibrationActive.load() == 1 && Contains(text, kCalibrationSuccessGbk)) {
-    owner_.Post([this, alive] {
+    owner_.Post([this, alive, ticket] {
       if (alive.expired())
         return;
       if (hooks_.calibrationSucceeded)

@@ -2,11 +2,17 @@
 // (pane and file) and the dispatch of everything the terminal sends.
 //
 // Threads: the owner thread (the UI thread of the window, the main thread of
-// ovconfigctl) calls ToggleConnection, SendToTerminal, HasConnection and
-// destroys the session. The receive thread calls OnIpcReceive. Log may be
-// called from any thread. Everything that reaches the views (pane pieces, a
-// configuration dump, the calibration notice) is posted to the owner thread
-// through the Executor, so no thread ever waits for the owner.
+// ovconfigctl) calls ToggleConnection, SendToTerminal, HasConnection, SetHooks
+// and destroys the session. The receive thread calls OnIpcReceive. Log may be
+// called from any thread and never waits. Everything that reaches the views
+// (pane pieces, a configuration dump, the calibration notice) is posted to the
+// owner thread through the Executor.
+//
+// The one wait: what the receive thread has posted and the owner has not yet
+// run or dropped is bounded (DeliveryLimits). At the bound the receive thread
+// stops reading until the owner catches up, so TCP slows the terminal down
+// instead of the queue growing; nothing is dropped. Disconnecting and
+// destroying release that wait before the receive thread is joined.
 #pragma once
 
 #include <atomic>
@@ -36,6 +42,16 @@ inline constexpr const char* kWarnIdleEndpoint =
 // "校准成功" (calibration succeeded) in GBK, as the terminal sends it.
 inline constexpr const char* kCalibrationSuccessGbk = "\xD0\xA3\xD7\xBC\xB3\xC9\xB9\xA6";
 
+// How much the receive thread may have handed to the owner thread that the
+// owner has not yet run or dropped: received texts (each with everything posted
+// for it), and their bytes. 256 texts keep a burst of short log lines moving
+// without a wait per line; 8 MiB is four of the longest texts the endpoint
+// delivers (2 MiB), so a flood of long texts costs tens of MiB at most.
+struct DeliveryLimits {
+  size_t texts = 256;
+  size_t bytes = 8u << 20;
+};
+
 // The connect button shows the connect caption or the disconnect caption.
 enum class ConnectCaption { Connect, Disconnect };
 
@@ -62,13 +78,13 @@ class DeviceSession {
     std::function<void(const std::string& text)> textReceived;
   };
 
-  explicit DeviceSession(Executor& owner);
+  explicit DeviceSession(Executor& owner, DeliveryLimits limits = {});
   ~DeviceSession();
   DeviceSession(const DeviceSession&) = delete;
   DeviceSession& operator=(const DeviceSession&) = delete;
 
-  // Owner thread. Set before the first connection: the receive thread reads
-  // which hooks are set.
+  // Owner thread. Replaces the hooks; work already posted calls the hooks set
+  // when it runs.
   void SetHooks(Hooks hooks);
 
   // The connect button (and Enter in the address box). Connects to the typed
@@ -102,11 +118,22 @@ class DeviceSession {
   // The endpoint's receive callback; user is the session.
   static void OnIpcReceive(const char* text, int length, void* user);
 
+  // Received texts posted to the owner and not yet run or dropped (for tests
+  // and diagnostics).
+  size_t OutstandingDeliveries() const { return deliveryLimit_->OutstandingUnits(); }
+
  private:
   void Dispatch(std::string_view text);
+  // Log's work; the pane post carries ticket (may be empty).
+  void AppendToLog(std::string_view text, PaneUnit unit, const PostedWorkLimit::Ticket& ticket);
+  // Releases a receive thread waiting at the delivery bound, then joins it.
+  void ReleaseEndpoint();
 
   Executor& owner_;
   Hooks hooks_;
+  // Which hooks are set, for the receive thread (hooks_ itself is the owner's).
+  std::atomic<bool> wantsTexts_{false};
+  std::shared_ptr<PostedWorkLimit> deliveryLimit_;
   std::unique_ptr<ov_ipc> TerminalIpc;
   ConnectCaption caption_ = ConnectCaption::Connect;
 

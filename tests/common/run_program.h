@@ -13,6 +13,7 @@ struct ProgramResult {
   std::string out;        // standard output
   std::string err;        // standard error
   std::chrono::milliseconds took{0};
+  long peakRssKb = 0;  // the most memory the program held at once (kernel's maxrss)
 };
 
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args,

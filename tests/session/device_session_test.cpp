@@ -5,12 +5,13 @@
 
 #include <thread>
 
-#include "session/request.h"
 #include "common/log_capture.h"
 #include "common/loopback.h"
 #include "common/pane_recorder.h"
 #include "common/sim_process.h"
 #include "common/wait.h"
+#include "session/answer.h"
+#include "session/request.h"
 
 namespace {
 
@@ -73,8 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"NoMsgNothingAdded", R"({"type":"set_config_rsp","code":0})",
                     "{\n\t\"type\":\t\"set_config_rsp\",\n\t\"code\":\t0\n}"},
         RewriteCase{
-            "StringCodeCountsAsZero", R"({"type":"set_config_rsp","code":"7","msg":1})",
-            "{\n\t\"type\":\t\"set_config_rsp\",\n\t\"code\":\t\"7\",\n\t\"msg\":\t\"success\"\n}"},
+            "DigitStringCountsAsItsNumber", R"({"type":"set_config_rsp","code":"7","msg":1})",
+            "{\n\t\"type\":\t\"set_config_rsp\",\n\t\"code\":\t\"7\",\n\t\"msg\":\t\"failed\"\n}"},
+        RewriteCase{"BusyAsStringIsFailed", R"({"code":"5","msg":"busy"})",
+                    "{\n\t\"code\":\t\"5\",\n\t\"msg\":\t\"failed\"\n}"},
+        RewriteCase{"ZeroAsStringIsSuccess", R"({"code":"0","msg":"done"})",
+                    "{\n\t\"code\":\t\"0\",\n\t\"msg\":\t\"success\"\n}"},
+        RewriteCase{"TrueIsFailed", R"({"code":true,"msg":"done"})",
+                    "{\n\t\"code\":\ttrue,\n\t\"msg\":\t\"failed\"\n}"},
         RewriteCase{
             "KeysInAnyCase", R"({"TYPE":"set_config_rsp","Code":-1,"MSG":"x"})",
             "{\n\t\"TYPE\":\t\"set_config_rsp\",\n\t\"Code\":\t-1,\n\t\"msg\":\t\"failed\"\n}"},
@@ -84,6 +91,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "{\n\t\"type\":\t\"set_config_rsp\",\n\t\"code\":\t0\n}"},
         RewriteCase{"NotJsonIsLoggedAsIs", "set_config_rsp: done", "set_config_rsp: done"}),
     [](const testing::TestParamInfo<RewriteCase>& info) { return info.param.name; });
+
+struct CodeCase {
+  const char* name;
+  const char* reply;  // the "set_config_rsp" object the code is taken from
+  bool success;
+};
+
+void PrintTo(const CodeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SetConfigCodeTest : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(SetConfigCodeTest, JudgesTheCode) {
+  JsonPtr reply(cJSON_Parse(GetParam().reply));
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(SetConfigCodeIsSuccess(cJSON_GetObjectItem(reply.get(), "code")), GetParam().success);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SetConfigCodeTest,
+                         testing::Values(CodeCase{"Zero", R"({"code":0})", true},
+                                         CodeCase{"One", R"({"code":1})", false},
+                                         CodeCase{"MinusOne", R"({"code":-1})", false},
+                                         CodeCase{"HalfCutsToZero", R"({"code":0.5})", true},
+                                         CodeCase{"MinusHalfCutsToZero", R"({"code":-0.5})", true},
+                                         CodeCase{"OneAndAHalf", R"({"code":1.5})", false},
+                                         CodeCase{"BeyondTheIntRange", R"({"code":1e300})", false},
+                                         CodeCase{"StringZero", R"({"code":"0"})", true},
+                                         CodeCase{"StringZeros", R"({"code":"000"})", true},
+                                         CodeCase{"StringFive", R"({"code":"5"})", false},
+                                         CodeCase{"EmptyString", R"({"code":""})", false},
+                                         CodeCase{"BlankBeforeZero", R"({"code":" 0"})", false},
+                                         CodeCase{"SignedZeroString", R"({"code":"-0"})", false},
+                                         CodeCase{"Letters", R"({"code":"abc"})", false},
+                                         CodeCase{"True", R"({"code":true})", false},
+                                         CodeCase{"False", R"({"code":false})", false},
+                                         CodeCase{"Null", R"({"code":null})", false},
+                                         CodeCase{"Object", R"({"code":{"value":0}})", false},
+                                         CodeCase{"Array", R"({"code":[0]})", false},
+                                         CodeCase{"Missing", R"({"msg":"ok"})", false},
+                                         CodeCase{"KeyInCapitals", R"({"CODE":0})", true}),
+                         [](const testing::TestParamInfo<CodeCase>& info) {
+                           return info.param.name;
+                         });
 
 // A session whose owner thread is the test thread.
 class SessionTest : public testing::Test {
@@ -259,16 +310,16 @@ TEST_F(SessionTest, LogFilePathIsCutTo255Bytes) {
   EXPECT_EQ(session.LogFilePath(), std::string(255, 'p'));
 }
 
-// The receive thread goes on while the owner thread is busy: every text reaches
-// the log file although nobody runs the posted pane work, and the owner can
-// still disconnect at once.
-TEST_F(SessionTest, ReceiveThreadNeverWaitsForTheOwner) {
+// Below the delivery bound the receive thread goes on while the owner thread
+// is busy: every text reaches the log file although nobody runs the posted pane
+// work, and the owner can still disconnect at once.
+TEST_F(SessionTest, ReceiveThreadNeverWaitsForTheOwnerBelowTheBound) {
   ovtest::TempDir dir;
   session.SetLogFilePath(dir.File("pane.log"));
   Connect();
   std::string burst;
   std::string expected = "connect success\n";
-  for (int i = 0; i < 500; ++i) {
+  for (size_t i = 0; i + 1 < DeliveryLimits{}.texts; ++i) {
     burst += "line " + std::to_string(i) + '\0';
     expected += "line " + std::to_string(i);
   }
@@ -280,6 +331,115 @@ TEST_F(SessionTest, ReceiveThreadNeverWaitsForTheOwner) {
   EXPECT_EQ(session.ToggleConnection(Wide(Address())), ConnectCaption::Connect);
   owner.RunPending();
   EXPECT_EQ(pane.Text(), "connect success\r\n" + expected.substr(16) + "disconnect\r\n");
+}
+
+// A terminal that sends faster than the owner runs: what waits for the owner
+// stays at the bound, nothing is lost, and the owner can always disconnect.
+class BoundedSessionTest : public testing::Test {
+ protected:
+  static constexpr size_t kTexts = 8;
+
+  BoundedSessionTest() {
+    DeviceSession::Hooks hooks = pane.Hooks();
+    hooks.appendToPane = [this](const PaneUnit& unit) {
+      pane.Append(unit);
+      mostOutstanding = std::max(mostOutstanding, session.OutstandingDeliveries());
+    };
+    session.SetHooks(hooks);
+    EXPECT_EQ(session.ToggleConnection(Wide("127.0.0.1:" + std::to_string(listener.Port()))),
+              ConnectCaption::Disconnect);
+    peer = listener.Accept();
+    EXPECT_TRUE(peer.Valid());
+    owner.RunPending();
+    pane.Clear();
+  }
+
+  // count short texts "t0", "t1", ... in one send.
+  static std::string Texts(int count) {
+    std::string texts;
+    for (int i = 0; i < count; ++i)
+      texts += "t" + std::to_string(i) + '\0';
+    return texts;
+  }
+
+  QueueExecutor owner;
+  DeviceSession session{owner, DeliveryLimits{kTexts, 1u << 20}};
+  ovtest::PaneRecorder pane;
+  size_t mostOutstanding = 0;
+  LoopbackListener listener;
+  PeerConnection peer;
+};
+
+TEST_F(BoundedSessionTest, ReceiveThreadStopsAtTheBoundUntilTheOwnerCatchesUp) {
+  ASSERT_TRUE(peer.Send(Texts(1000)));
+  ASSERT_TRUE(WaitUntil([&] { return session.OutstandingDeliveries() == kTexts; }));
+  EXPECT_FALSE(WaitUntil([&] { return session.OutstandingDeliveries() > kTexts; }, 100ms));
+  // Log from the owner's side never waits, bound or not.
+  session.Log("owner line\n");
+  ASSERT_TRUE(owner.RunUntil([&] { return pane.Text().find("t999") != std::string::npos; }, 10s));
+  EXPECT_LE(mostOutstanding, kTexts);
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    expected += "t" + std::to_string(i);
+    if (i == kTexts - 1)
+      expected += "owner line\r\n";  // posted while the ninth text waited
+  }
+  EXPECT_EQ(pane.Text(), expected);
+}
+
+TEST(BoundedSession, LongTextsAreBoundedByTheirBytes) {
+  QueueExecutor bytesOwner;
+  DeviceSession bytesSession(bytesOwner, DeliveryLimits{100, 10000});
+  LoopbackListener bytesListener;
+  ASSERT_EQ(
+      bytesSession.ToggleConnection(Wide("127.0.0.1:" + std::to_string(bytesListener.Port()))),
+      ConnectCaption::Disconnect);
+  PeerConnection bytesPeer = bytesListener.Accept();
+  ASSERT_TRUE(bytesPeer.Valid());
+  bytesOwner.RunPending();
+  std::string texts;
+  for (int i = 0; i < 5; ++i)
+    texts += std::string(6000, static_cast<char>('a' + i)) + '\0';
+  ASSERT_TRUE(bytesPeer.Send(texts));
+  // 6000 bytes are below the bound, 12000 are not: the third text waits.
+  ASSERT_TRUE(WaitUntil([&] { return bytesSession.OutstandingDeliveries() == 2; }));
+  EXPECT_FALSE(WaitUntil([&] { return bytesSession.OutstandingDeliveries() > 2; }, 100ms));
+  EXPECT_EQ(bytesOwner.RunPending(), 2u);
+  ASSERT_TRUE(WaitUntil([&] { return bytesSession.OutstandingDeliveries() == 2; }));
+}
+
+TEST_F(BoundedSessionTest, DisconnectWhileTheReceiveThreadWaitsAtTheBound) {
+  ASSERT_TRUE(peer.Send(Texts(1000)));
+  ASSERT_TRUE(WaitUntil([&] { return session.OutstandingDeliveries() == kTexts; }));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(session.ToggleConnection(u""), ConnectCaption::Connect);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_FALSE(session.HasConnection());
+  // What was posted before the join is dropped unrun, and that frees the bound.
+  owner.Discard();
+  EXPECT_EQ(session.OutstandingDeliveries(), 0u);
+  EXPECT_EQ(pane.Text(), "");
+}
+
+TEST_F(BoundedSessionTest, DestroyWhileTheReceiveThreadWaitsAtTheBound) {
+  QueueExecutor otherOwner;
+  LoopbackListener otherListener;
+  int shown = 0;
+  {
+    DeviceSession doomed(otherOwner, DeliveryLimits{2, 1u << 20});
+    DeviceSession::Hooks hooks;
+    hooks.appendToPane = [&](const PaneUnit&) { ++shown; };
+    doomed.SetHooks(hooks);
+    ASSERT_EQ(doomed.ToggleConnection(Wide("127.0.0.1:" + std::to_string(otherListener.Port()))),
+              ConnectCaption::Disconnect);
+    PeerConnection otherPeer = otherListener.Accept();
+    ASSERT_TRUE(otherPeer.Valid());
+    ASSERT_TRUE(otherPeer.Send(Texts(100)));
+    ASSERT_TRUE(WaitUntil([&] { return doomed.OutstandingDeliveries() == 2; }));
+  }
+  // Work queued for the destroyed session is skipped when it runs.
+  EXPECT_GE(otherOwner.RunPending(), 2u);
+  EXPECT_EQ(shown, 0);
 }
 
 TEST(DeviceSessionLifetime, WorkPostedForADestroyedSessionIsSkipped) {

@@ -211,15 +211,23 @@ void ApplyConfigSection(const cJSON* section, ConfigForm& form) {
 
 }  // namespace
 
-void ApplyConfigDump(std::string_view message, ConfigForm& form) {
+int ApplyConfigDump(std::string_view message, ConfigForm& form) {
   // The terminal's text ends at its first NUL. One NUL-terminated copy lets
   // cJSON parse in place without ever reading past the caller's bytes.
   const std::string text(message.substr(0, message.find('\0')));
 
-  if (JsonPtr section = ParseSection(text, kServerSectionMarker))
+  int sectionsRead = 0;
+  if (JsonPtr section = ParseSection(text, kServerSectionMarker)) {
+    sectionsRead += cJSON_IsObject(section.get()) ? 1 : 0;
     ApplyServerSection(section.get(), form);
-  if (JsonPtr section = ParseSection(text, kSystemSectionMarker))
+  }
+  if (JsonPtr section = ParseSection(text, kSystemSectionMarker)) {
+    sectionsRead += cJSON_IsObject(section.get()) ? 1 : 0;
     ApplySystemSection(section.get(), form);
-  if (JsonPtr section = ParseSection(text, kConfigSectionMarker))
+  }
+  if (JsonPtr section = ParseSection(text, kConfigSectionMarker)) {
+    sectionsRead += cJSON_IsObject(section.get()) ? 1 : 0;
     ApplyConfigSection(section.get(), form);
+  }
+  return sectionsRead;
 }

@@ -9,8 +9,12 @@
 
 // Sets the form's fields from the sections the message holds, on the form's
 // current values; a section that is missing or does not parse leaves its fields.
+// Returns how many sections were read: those whose value parsed as a JSON
+// object (0 to 3). A text whose markers have nothing readable after them
+// returns 0 and is no dump, whatever it may have touched (a section value of
+// another kind still runs the address mode).
 // The message ends at its first NUL or at the end of the view, whichever comes
 // first; nothing beyond it is read. A host or port part of "server_host" longer
 // than 127 bytes is cut to 127 bytes at a character boundary. Keeps no state and
 // logs nothing.
-void ApplyConfigDump(std::string_view message, ConfigForm& form);
+int ApplyConfigDump(std::string_view message, ConfigForm& form);

@@ -636,11 +636,48 @@ TEST(ConfigDumpTest, BrokenSectionLeavesItsFieldsAndOthersApply) {
       ConfigForm expected = TerminalForm();
       expected.fireAlarm = true;
       ConfigForm form = TerminalForm();
-      ApplyConfigDump(message, form);
+      EXPECT_EQ(ApplyConfigDump(message, form), 1);  // the intact section only
       EXPECT_EQ(form, expected);
     }
   }
 }
+
+struct SectionCountCase {
+  const char* name;
+  std::string message;
+  int sectionsRead;
+};
+
+void PrintTo(const SectionCountCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SectionCountTest : public testing::TestWithParam<SectionCountCase> {};
+
+// A text counts as a dump only when a section of it could be read.
+TEST_P(SectionCountTest, CountsTheSectionsReadAsObjects) {
+  ConfigForm form = TerminalForm();
+  EXPECT_EQ(ApplyConfigDump(GetParam().message, form), GetParam().sectionsRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SectionCountTest,
+    testing::Values(
+        SectionCountCase{"NoMarker", "hello", 0},
+        SectionCountCase{"ServerMarkerWithGarbage", "[CFG_SERVER_IP]: garbage", 0},
+        SectionCountCase{"ServerMarkerAlone", "[CFG_SERVER_IP]", 0},
+        SectionCountCase{"ServerMarkerAtTheEnd", "[CFG_SERVER_IP]:", 0},
+        SectionCountCase{"AllThreeMarkersUnreadable",
+                         "[CFG_SERVER_IP]: x [CFG_SYS]: [CFG_CONFIG]: {", 0},
+        // Read from its second character, the object is a lone string: no section.
+        SectionCountCase{"NoSeparatorReadsAString", R"([CFG_CONFIG]:{"cfg_autogetip":1})", 0},
+        SectionCountCase{"NumberIsNoSection", "[CFG_SYS]: 5", 0},
+        SectionCountCase{"EmptyObjectIsASection", "[CFG_SERVER_IP]: {}", 1},
+        SectionCountCase{"OneOfThree", R"([CFG_SYS]: {"fire_alarm":1} [CFG_CONFIG]: [1])", 1},
+        SectionCountCase{"AllThree", "[CFG_CONFIG]: {} [CFG_SYS]: {} [CFG_SERVER_IP]: {}", 3},
+        // Only the first occurrence of a marker counts, readable or not.
+        SectionCountCase{"SecondOccurrenceIsIgnored", "[CFG_SYS]: x [CFG_SYS]: {}", 0}),
+    [](const testing::TestParamInfo<SectionCountCase>& info) { return info.param.name; });
 
 TEST(ConfigDumpTest, DeepNestingIsRefusedWithoutHarm) {
   const std::string deep =
