@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "session/device_session.h"
+#include "support/text_encoding.h"
+
 namespace {
 
 bool ParseMilliseconds(const std::string& text, int* out) {
@@ -49,6 +52,16 @@ std::variant<CliOptions, std::string> ParseCliOptions(const std::vector<std::str
     if (arg == "--terminal") {
       if (value.empty())
         return "option '--terminal' needs an address";
+      // The window's address box holds 127 characters; a longer address would be
+      // cut, and a cut address can name another host or port.
+      std::u16string typed;
+      try {
+        typed = Utf8ToWide(value);
+      } catch (const std::exception&) {
+      }
+      if (typed.size() > kAddressBoxCharacters)
+        return "option '--terminal' takes at most " + std::to_string(kAddressBoxCharacters) +
+               " characters";
       options.terminal = value;
     } else if (!ParseMilliseconds(value, &options.waitMs)) {
       return "option '--wait' takes milliseconds (a whole number of 0 or more), not '" + value +

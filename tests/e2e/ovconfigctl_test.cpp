@@ -204,7 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NegativeWait",
                   {"--wait=-5", "readmac"},
                   "option '--wait' takes milliseconds (a whole number of 0 or more), not '-5'"},
-        UsageCase{"TerminalWithoutValue", {"--terminal"}, "option '--terminal' needs a value"}),
+        UsageCase{"TerminalWithoutValue", {"--terminal"}, "option '--terminal' needs a value"},
+        // Cut to the box's 127 characters, this address would lose port digits.
+        UsageCase{"TerminalLongerThanTheAddressBox",
+                  {"--terminal", std::string(120, '0') + "177.0.0.1:13202", "readmac"},
+                  "option '--terminal' takes at most 127 characters"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 TEST(Ctl, HelpListsEveryCommand) {
