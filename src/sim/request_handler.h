@@ -12,10 +12,22 @@
 //   reboot readconfig     the configuration dump (terminal_config.h): one message with the three
 //                  sections on separate lines, or with split_dump three messages, the
 //                  "[CFG_SERVER_IP]:" one last
+//   core_debug / adapter_debug (the debug page; "type" names the component, answers
+//   carry "<type>_rsp" and end with a newline, as log lines follow them):
+//     open_logcat  {"type":"core_debug_rsp","seq":<seq>,"cmd":"open_logcat","code":0}, then
+//                  the connection gets the component's numbered log lines (LogLine)
+//     close_logcat the same with "close_logcat"; no line of that component follows it
+//     set_tag      ... "cmd":"set_tag","code":0,"tag":<tag>,"switch":<switch>}
+//     of_temp_calibrate (core only) ... "cmd":"of_temp_calibrate","code":0}; while
+//                  "CALIBRATION_TAG" is on, followed by CalibrationReport: success when
+//                  "data"."data" is a string that reads as a number (and not
+//                  --calibration-fails), failure otherwise
 //   anything else  the text "unsupported request"
 // "seq" repeats the request's number "seq" (0 when it has none).
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +39,39 @@ namespace ovsim {
 
 inline constexpr std::string_view kUnsupportedAnswer = "unsupported request";
 
+// The debug page's components, each with its own log stream and tags.
+enum class LogComponent : int { kCore = 0, kAdapter = 1 };
+inline constexpr int kLogComponentCount = 2;
+
+// The tag that makes the terminal report temperature calibration results.
+inline constexpr std::string_view kCalibrationTag = "CALIBRATION_TAG";
+// "校准成功" (calibration succeeded) in GBK, as a terminal reports it.
+inline constexpr std::string_view kCalibrationSuccessGbk = "\xD0\xA3\xD7\xBC\xB3\xC9\xB9\xA6";
+// The text a calibration to value reports while kCalibrationTag is on:
+// "[CALIBRATION_TAG] temperature calibrated to <value>: 校准成功\n" (GBK), or
+// "[CALIBRATION_TAG] temperature calibration to <value> failed\n".
+std::string CalibrationReport(std::string_view value, bool succeeded);
+
+// Line number (from 1 per connection and component) of the component's log stream.
+std::string LogLine(LogComponent component, unsigned long long number);
+
 struct ReplyOptions {
   int fail_code = 0;        // the "code" of set-config answers
   bool split_dump = false;  // the dump as three messages
+  bool calibration_fails = false;
+};
+
+// A request switched the connection's log stream of a component on or off.
+struct LogStreamSwitch {
+  LogComponent component;
+  bool on;
 };
 
 struct Reply {
-  std::vector<std::string> messages;  // sent in order, each followed by its NUL
-  bool reboot = false;                // the terminal reboots once the messages are out
-  std::string summary;                // one line for the diagnostics on standard error
+  std::vector<std::string> messages;          // sent in order, each followed by its NUL
+  bool reboot = false;                        // the terminal reboots once the messages are out
+  std::optional<LogStreamSwitch> log_stream;  // applied once the messages are queued
+  std::string summary;                        // one line for the diagnostics on standard error
 };
 
 class RequestHandler {
@@ -62,12 +98,20 @@ class RequestHandler {
   Reply OnReadConfig(const cJSON& request);
   Reply OnReboot(const cJSON& request);
 
+  Reply OnCoreDebug(const cJSON& request);
+  Reply OnAdapterDebug(const cJSON& request);
+  Reply OnDebug(const cJSON& request, LogComponent component);
+  Reply OnSetTag(const cJSON& request, LogComponent component);
+  Reply OnCalibrate(const cJSON& request);
+
   Reply IdentityAnswer(const cJSON& request, const char* member, const std::string& value);
   static Reply Unsupported(std::string why);
 
   const TerminalIdentity& identity_;
   TerminalConfig& config_;
   ReplyOptions options_;
+  // The tags switched on, per component; they outlive connections like a terminal's settings.
+  std::set<std::string> tags_on_[kLogComponentCount];
 };
 
 }  // namespace ovsim

@@ -148,6 +148,10 @@ class Parser {
     } else if (name == "--announce-every") {
       Integer(name, o.announce_every_ms, 1, 600000);
       announce_every_given_ = true;
+    } else if (name == "--log-rate") {
+      Integer(name, o.log_rate, 1, 1000000);
+    } else if (name == "--calibration-fails") {
+      Flag(name, o.calibration_fails);
     } else if (name.rfind("-", 0) == 0) {
       Fail("unknown option '" + name + "'");
     } else {
@@ -204,7 +208,8 @@ std::string UsageText() {
   return R"(Usage: ovterminal-sim [OPTION]...
 A simulated face-recognition terminal (or several) for the configuration tool:
 a TCP control port with NUL-terminated JSON messages, identity queries,
-configuration storage and dump, reboot, fault modes and announcements.
+configuration storage and dump, reboot, log streaming, log tags, temperature
+calibration, fault modes and announcements.
 
 Standard output carries one line "listening HOST:PORT" per terminal once it
 listens; everything else goes to standard error. SIGTERM or SIGINT ends it
@@ -239,6 +244,11 @@ Options:
   --announce-to HOST:PORT send UDP announcements to HOST:PORT (loopback only),
                           from each terminal's own address
   --announce-every MS     announcement interval (default 1000)
+  --log-rate N            lines per second of each log stream a connection opens
+                          with "open_logcat" (default 10, at most 1000000); a
+                          peer that reads slower gets them as fast as it reads,
+                          none skipped
+  --calibration-fails     "of_temp_calibrate" reports failure instead of success
   --help, -h              show this text
 )";
 }

@@ -26,6 +26,10 @@ struct SimOptions {
   uint32_t announce_ip = 0;
   uint16_t announce_port = 0;
   int announce_every_ms = 1000;
+  // The debug page: log lines per second of an open log stream, and calibrations
+  // that report failure.
+  int log_rate = 10;
+  bool calibration_fails = false;
 };
 
 struct ParsedCommandLine {
