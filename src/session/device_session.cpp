@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "session/answer.h"
+#include "support/file_replace.h"
 #include "support/ov_log.h"
 #include "support/text_encoding.h"
 
@@ -106,8 +107,6 @@ int DeviceSession::SendToTerminal(const char* text, int length) {
 }
 
 void DeviceSession::SetLogFilePath(std::string path) {
-  if (path.size() > kLogFilePathBytes)
-    path.resize(kLogFilePathBytes);
   std::lock_guard<std::mutex> hold(logLock_);
   logFilePath_ = std::move(path);
 }
@@ -124,14 +123,10 @@ void DeviceSession::Log(std::string_view text) {
 void DeviceSession::AppendToLog(std::string_view text, PaneUnit unit,
                                 const PostedWorkLimit::Ticket& ticket) {
   std::lock_guard<std::mutex> hold(logLock_);
-  if (!logFilePath_.empty()) {
-    // Opened and closed for every text, so the file is complete whenever the
-    // tool stops. A file that cannot be opened is skipped without a word.
-    if (FILE* file = fopen(logFilePath_.c_str(), "ab")) {
-      fwrite(text.data(), 1, text.size(), file);
-      fclose(file);
-    }
-  }
+  // Opened and closed for every text, so the file is complete whenever the tool
+  // stops. One that cannot be opened, or is no regular file, is skipped without a word.
+  if (!logFilePath_.empty())
+    AppendToRegularFile(logFilePath_, text);
   if (unit.empty())
     return;
   std::weak_ptr<bool> alive = alive_;

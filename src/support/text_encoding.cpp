@@ -395,6 +395,14 @@ std::string Base64Encode(const void* bytes, int32_t count) {
   return result;
 }
 
+std::string WideToFileName(std::u16string_view text) {
+#ifdef _WIN32
+  return WideToAnsi(text, text.size() * 2 + 1);
+#else
+  return WideToUtf8(text, text.size() * 3 + 1);
+#endif
+}
+
 std::u16string_view CutWideText(std::u16string_view text, size_t max_units) {
   if (text.size() <= max_units)
     return text;

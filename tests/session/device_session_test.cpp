@@ -305,9 +305,11 @@ TEST_F(SessionTest, LogFileGetsEveryTextRawAndAMissingFileIsSkipped) {
   EXPECT_EQ(pane.Text(), "a\r\nb\r\n\r\n" + std::string(4095, 'z') + "still shown\r\n");
 }
 
-TEST_F(SessionTest, LogFilePathIsCutTo255Bytes) {
+// A path cut short would name another file: the session keeps it whole, and
+// the page that chooses it refuses one too long for its slot.
+TEST_F(SessionTest, LogFilePathIsKeptWhole) {
   session.SetLogFilePath(std::string(300, 'p'));
-  EXPECT_EQ(session.LogFilePath(), std::string(255, 'p'));
+  EXPECT_EQ(session.LogFilePath(), std::string(300, 'p'));
 }
 
 // Below the delivery bound the receive thread goes on while the owner thread
