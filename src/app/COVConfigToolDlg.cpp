@@ -15,7 +15,6 @@
 #include <cstdio>
 
 #include "app/about_box.h"
-#include "session/defaults_file.h"
 #include "app/log_pane.h"
 #include "pages/adapter/DlgAdapter.h"
 #include "pages/common/dialogs.h"
@@ -27,6 +26,7 @@
 #include "resources/app_icon.h"
 #include "resources/language_tables.h"
 #include "resources/main_window_texts.h"
+#include "session/defaults_file.h"
 
 COVConfigToolDlg* TheMainWindow = nullptr;
 
@@ -41,9 +41,7 @@ COVConfigToolDlg::COVConfigToolDlg(const WindowOptions& options, QWidget* parent
   DeviceSession::Hooks hooks;
   hooks.appendToPane = [this](const PaneUnit& unit) { pane_->Append(unit); };
   hooks.applyConfigDump = [this](const std::string& dump) { normal_->ApplyDump(dump); };
-  hooks.calibrationSucceeded = [this] {
-    CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(kCalibrationSucceededMessage));
-  };
+  hooks.calibrationSucceeded = [this] { debug_->ShowCalibrationSuccess(); };
   session_->SetHooks(hooks);
 
   setWindowIcon(QPixmap(kAppIconXpm));
@@ -150,6 +148,7 @@ void COVConfigToolDlg::AddTab(QWidget* page, const char* title) {
 void COVConfigToolDlg::ApplyStartupState(const StartupState& state) {
   simpleMode_ = state.simpleMode;
   normal_->Attach(*session_, simpleMode_, defaultsPath_);
+  debug_->Attach(*session_);
   address_->setText(FromU16(state.terminalAddress));
   normal_->WriteForm(state.config);
   adapter_->WriteState(state.adapter);
