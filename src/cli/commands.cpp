@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/config_commands.h"
+#include "cli/debug_commands.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -61,6 +62,11 @@ DeviceSession::Hooks PrinterHooks(CliContext& context) {
   return hooks;
 }
 
+int ReportUsageError(const std::string& message) {
+  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  return kExitUsage;
+}
+
 std::chrono::milliseconds WaitLimit(const CliContext& context) {
   return std::chrono::milliseconds(context.options.waitMs);
 }
@@ -105,6 +111,16 @@ const std::vector<CliCommand>& CliCommands() {
        &RunGetConfig},
       {"set-config", "FORM.json", "check the form in FORM.json and send it to the terminal", 1, 1,
        &RunSetConfig},
+      // The debug page.
+      {"logcat", "[--core] [--adapter] [--seconds N]",
+       "stream the chosen components' logs for N seconds (or until Ctrl-C), then stop them", 0, 6,
+       &RunLogcat},
+      {"tag", "open|close TAG [--core] [--adapter]", "switch a log tag on or off", 2, 6, &RunTag},
+      {"shell", "LINE", "send LINE (at most 255 characters) to the terminal's shell", 1, 2,
+       &RunShell},
+      {"calibrate", "VALUE [--wait MS]",
+       "calibrate the temperature sensor to VALUE and wait for the terminal's success", 1, 4,
+       &RunCalibrate},
   };
   return commands;
 }
@@ -146,8 +162,11 @@ std::string CliUsage() {
       "get-config and set-config make a round trip: get-config --out f.json, edit f.json,\n"
       "set-config f.json.\n"
       "\n"
+      "logcat switches streaming off before it ends, also on Ctrl-C (SIGINT) or SIGTERM.\n"
+      "\n"
       "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
-      "within MS (set-config), or standard output could not be written; 2 bad usage, or a\n"
-      "form set-config refuses; 3 the connection failed\n";
+      "within MS (set-config), or no calibration success within MS (calibrate), or standard\n"
+      "output could not be written; 2 bad usage, or a form set-config refuses; 3 the\n"
+      "connection failed\n";
   return usage;
 }

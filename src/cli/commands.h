@@ -46,11 +46,11 @@
 #include <string>
 #include <vector>
 
-#include "session/device_session.h"
-#include "session/executor.h"
 #include "cli/cli_options.h"
 #include "cli/pane_printer.h"
 #include "pages/config/terminal_commands.h"
+#include "session/device_session.h"
+#include "session/executor.h"
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitNoAnswer = 1;
@@ -88,6 +88,10 @@ int RunCliCommand(const CliCommand& command, const CliOptions& options, PanePrin
 
 // The hooks every command starts from: what the session logs goes to the printer.
 DeviceSession::Hooks PrinterHooks(CliContext& context);
+
+// Says "ovconfigctl: MESSAGE (see ovconfigctl --help)" on standard error and
+// returns kExitUsage.
+int ReportUsageError(const std::string& message);
 
 // --wait as a time limit for the executor.
 std::chrono::milliseconds WaitLimit(const CliContext& context);

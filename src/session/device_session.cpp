@@ -16,6 +16,9 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+// A received text holding this is a set-config answer, logged re-printed.
+constexpr std::string_view kSetConfigAnswerMarker = "set_config_rsp";
+
 }  // namespace
 
 std::string TerminalUrl(std::string_view narrowAddress) {
@@ -42,6 +45,11 @@ std::string RewriteSetConfigResponse(std::string_view text) {
   }
   std::string printed = PrintRequest(reply.get());
   return printed.empty() ? received : printed;
+}
+
+std::string LoggedFormOf(std::string_view received) {
+  return Contains(received, kSetConfigAnswerMarker) ? RewriteSetConfigResponse(received)
+                                                    : std::string(received);
 }
 
 DeviceSession::DeviceSession(Executor& owner, DeliveryLimits limits)
@@ -146,7 +154,7 @@ void DeviceSession::OnIpcReceive(const char* text, int length, void* user) {
 }
 
 void DeviceSession::Dispatch(std::string_view text) {
-  const bool isAnswer = Contains(text, "set_config_rsp");
+  const bool isAnswer = Contains(text, kSetConfigAnswerMarker);
   const std::string rewritten = isAnswer ? RewriteSetConfigResponse(text) : std::string();
   const std::string_view logged = isAnswer ? std::string_view(rewritten) : text;
   PaneUnit unit = SplitLogText(logged);

@@ -64,6 +64,10 @@ std::string TerminalUrl(std::string_view narrowAddress);
 // "failed" after its "code"; the received text itself when it does not parse.
 std::string RewriteSetConfigResponse(std::string_view text);
 
+// What the log shows for a received text: a "set_config_rsp" reply re-printed by
+// RewriteSetConfigResponse, any other text unchanged.
+std::string LoggedFormOf(std::string_view received);
+
 class DeviceSession {
  public:
   // What the views plug in. Each runs on the owner thread; unset hooks are skipped.

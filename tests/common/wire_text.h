@@ -25,6 +25,27 @@ inline std::string CommandWire(const std::string& command, int seq) {
          std::to_string(seq) + ",\n\t\"cmd\":\t\"" + command + "\"\n}";
 }
 
+// A request of the debug page ("seq" 0): "type" ("core_debug", "adapter_debug"
+// or "shell_cmd") and "cmd" as printed (a JSON string's inside, escapes
+// included), then, when data is not empty, "data" holding those members.
+inline std::string DebugWire(const std::string& type, const std::string& cmd,
+                             const std::vector<std::string>& data = {}) {
+  std::string text = "{\n\t\"type\":\t\"" + type +
+                     "\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t0,\n\t\"cmd\":\t\"" + cmd + "\"";
+  if (data.empty())
+    return text + "\n}";
+  text += ",\n\t\"data\":\t{\n";
+  for (size_t i = 0; i < data.size(); ++i)
+    text += "\t\t" + data[i] + (i + 1 < data.size() ? ",\n" : "\n");
+  return text + "\t}\n}";
+}
+
+// A tag request of the debug page for type, as printed.
+inline std::string TagWire(const std::string& type, const std::string& tag, int on) {
+  return DebugWire(type, "set_tag",
+                   {"\"tag\":\t\"" + tag + "\"", "\"switch\":\t" + std::to_string(on)});
+}
+
 // base followed by more.
 inline std::vector<std::string> With(std::vector<std::string> base,
                                      const std::vector<std::string>& more) {
