@@ -55,7 +55,9 @@ QComboBox* MakeSortedCombo(QWidget* parent, int id, const char* const (&items)[N
 
 DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
     : QWidget(parent), layout_(DebugPageLayout(layout)) {
+  // Each field holds at most what its operation reads, so what is sent is what is shown.
   auto* console = console_ = MakeEdit(this, IDC_CONSOLE);
+  console->setMaxLength(static_cast<int>(kConsoleLineCharacters));
   QLabel* consoleLabel = MakeLabel(this, console, IDC_CONSOLE, Caption(IDC_CONSOLE, layout_));
   auto* consoleRow = new QHBoxLayout;
   consoleRow->addWidget(consoleLabel);
@@ -82,7 +84,10 @@ DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
 
   auto* logTag = MakeGroup(this, kDebugLogTagGroup, DebugLogTagGroupTitle, layout_);
   auto* logTagLayout = new QHBoxLayout(logTag);
-  logTagLayout->addWidget(MakeSortedCombo(logTag, IDC_LOG_TAG, LogTagItems), 1);
+  QComboBox* tag = MakeSortedCombo(logTag, IDC_LOG_TAG, LogTagItems);
+  tag->lineEdit()->setMaxLength(static_cast<int>(kTagFieldCharacters));
+  tag->setCompleter(nullptr);  // the typed text is sent as typed
+  logTagLayout->addWidget(tag, 1);
   logTagLayout->addWidget(MakeButton(logTag, IDC_TAG_OPEN, Caption(IDC_TAG_OPEN, layout_)));
   logTagLayout->addWidget(MakeButton(logTag, IDC_TAG_CLOSE, Caption(IDC_TAG_CLOSE, layout_)));
 
@@ -92,7 +97,9 @@ DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
   auto* sensor = MakeSortedCombo(calibration, IDC_CALIBRATION_SENSOR, CalibrationSensorItems);
   sensor->setEnabled(false);
   calibrationLayout->addWidget(sensor, 0, 0);
-  calibrationLayout->addWidget(MakeEdit(calibration, IDC_CALIBRATION_VALUE), 0, 1);
+  QLineEdit* value = MakeEdit(calibration, IDC_CALIBRATION_VALUE);
+  value->setMaxLength(static_cast<int>(kCalibrationValueCharacters));
+  calibrationLayout->addWidget(value, 0, 1);
   calibrationLayout->addWidget(
       MakeButton(calibration, IDC_CALIBRATION_UPDATE, Caption(IDC_CALIBRATION_UPDATE, layout_)), 0,
       2);
