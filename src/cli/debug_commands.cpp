@@ -29,7 +29,9 @@ extern "C" void RaiseInterrupt(int) {
   interruptRaised = 1;
 }
 
-// Catches SIGINT and SIGTERM for as long as it lives, then restores what was there.
+// Catches SIGINT and SIGTERM for as long as it lives, then restores what was
+// there. SIGPIPE is ignored meanwhile: a reader that goes away (`| head`) makes
+// the next write fail, and the command still switches the terminal back.
 class InterruptCatcher {
  public:
   InterruptCatcher() {
@@ -40,10 +42,15 @@ class InterruptCatcher {
     action.sa_flags = SA_RESTART;  // writes to standard output go on undisturbed
     sigaction(SIGINT, &action, &oldInterrupt_);
     sigaction(SIGTERM, &action, &oldTerminate_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &oldBrokenPipe_);
   }
   ~InterruptCatcher() {
     sigaction(SIGINT, &oldInterrupt_, nullptr);
     sigaction(SIGTERM, &oldTerminate_, nullptr);
+    sigaction(SIGPIPE, &oldBrokenPipe_, nullptr);
     interruptRaised = 0;
   }
   InterruptCatcher(const InterruptCatcher&) = delete;
@@ -55,6 +62,7 @@ class InterruptCatcher {
  private:
   struct sigaction oldInterrupt_ {};
   struct sigaction oldTerminate_ {};
+  struct sigaction oldBrokenPipe_ {};
 };
 
 struct DebugArguments {
@@ -135,27 +143,34 @@ DeviceSession::Hooks TerminalTextHooks(CliContext& context, Clock::time_point* l
   return hooks;
 }
 
-// Prints what arrives until stop() holds or the time is up, looking at stop at
-// least every kInterruptCheck.
-void PrintUntil(CliContext& context, const std::function<bool()>& stop, Clock::time_point end) {
-  for (auto now = Clock::now(); !stop() && now < end; now = Clock::now()) {
+enum class OnWriteError { Stop, GoOn };
+
+// Prints what arrives until stop() holds or the time is up (or, unless told to
+// go on, standard output fails), looking at stop at least every kInterruptCheck.
+void PrintUntil(CliContext& context, const std::function<bool()>& stop, Clock::time_point end,
+                OnWriteError onWriteError = OnWriteError::Stop) {
+  const auto done = [&] {
+    return stop() || (onWriteError == OnWriteError::Stop && context.printer.WriteError() != 0);
+  };
+  for (auto now = Clock::now(); !done() && now < end; now = Clock::now()) {
     const auto slice = std::min<Clock::duration>(end - now, kInterruptCheck);
-    context.executor.RunUntil(stop, std::chrono::duration_cast<std::chrono::milliseconds>(slice) +
+    context.executor.RunUntil(done, std::chrono::duration_cast<std::chrono::milliseconds>(slice) +
                                         std::chrono::milliseconds(1));
   }
 }
 
 // After a switch-off: prints what still arrives until the terminal has been
-// quiet for kQuietAfterSwitchingOff, at most until --wait passes.
+// quiet for kQuietAfterSwitchingOff (so it has read the switch-off before the
+// connection closes), at most for limit.
 void PrintUntilQuiet(CliContext& context, const Clock::time_point& lastText,
-                     const std::function<bool()>& interrupted) {
+                     const std::function<bool()>& interrupted, std::chrono::milliseconds limit) {
   const auto start = Clock::now();
   PrintUntil(
       context,
       [&] {
         return interrupted() || Clock::now() - std::max(lastText, start) >= kQuietAfterSwitchingOff;
       },
-      start + WaitLimit(context));
+      start + limit, OnWriteError::GoOn);
 }
 
 }  // namespace
@@ -185,7 +200,8 @@ int RunLogcat(CliContext& context, const std::vector<std::string>& arguments) {
   // A second interrupt no longer waits for the terminal to go quiet.
   interrupt.Reset();
   UpdateLogObjects(context.session, LogTargets{});
-  PrintUntilQuiet(context, lastText, [&] { return interrupt.Raised(); });
+  PrintUntilQuiet(
+      context, lastText, [&] { return interrupt.Raised(); }, WaitLimit(context));
   context.printer.SetPrinting(false);
   return kExitDone;
 }
@@ -279,14 +295,8 @@ int RunCalibrate(CliContext& context, const std::vector<std::string>& arguments)
   interrupt.Reset();
   ToggleCalibration(context.session);  // off again
   // The terminal answers the switch-off; its answer is printed too.
-  const auto start = Clock::now();
-  PrintUntil(
-      context,
-      [&] {
-        return interrupt.Raised() ||
-               Clock::now() - std::max(lastText, start) >= kQuietAfterSwitchingOff;
-      },
-      start + std::chrono::milliseconds(waitMs));
+  PrintUntilQuiet(
+      context, lastText, [&] { return interrupt.Raised(); }, std::chrono::milliseconds(waitMs));
   context.printer.SetPrinting(false);
   if (!succeeded) {
     fprintf(stderr, "ovconfigctl: the terminal reported no calibration success within %d ms\n",
