@@ -173,6 +173,19 @@ void PrintUntilQuiet(CliContext& context, const Clock::time_point& lastText,
       start + limit, OnWriteError::GoOn);
 }
 
+// Connects, runs send and prints what the terminal sends until --wait passes.
+int SendAndShowAnswers(CliContext& context, const std::function<void()>& send) {
+  Clock::time_point lastText = Clock::now();
+  context.session.SetHooks(TerminalTextHooks(context, &lastText));
+  if (int status = ConnectToTerminal(context); status != kExitDone)
+    return status;
+  context.printer.SetPrinting(true);
+  send();
+  context.executor.RunFor(WaitLimit(context));
+  context.printer.SetPrinting(false);
+  return kExitDone;
+}
+
 }  // namespace
 
 int RunLogcat(CliContext& context, const std::vector<std::string>& arguments) {
@@ -222,15 +235,9 @@ int RunTag(CliContext& context, const std::vector<std::string>& arguments) {
                             " characters");
   }
 
-  Clock::time_point lastText = Clock::now();
-  context.session.SetHooks(TerminalTextHooks(context, &lastText));
-  if (int status = ConnectToTerminal(context); status != kExitDone)
-    return status;
-  context.printer.SetPrinting(true);
-  SwitchLogTag(context.session, parsed.targets, *tag, parsed.positional[0] == "open");
-  context.executor.RunFor(WaitLimit(context));
-  context.printer.SetPrinting(false);
-  return kExitDone;
+  return SendAndShowAnswers(context, [&] {
+    SwitchLogTag(context.session, parsed.targets, *tag, parsed.positional[0] == "open");
+  });
 }
 
 int RunShell(CliContext& context, const std::vector<std::string>& arguments) {
@@ -249,16 +256,10 @@ int RunShell(CliContext& context, const std::vector<std::string>& arguments) {
   if (WideToAnsi(*line).empty())
     return ReportUsageError("shell needs a line to send");
 
-  Clock::time_point lastText = Clock::now();
-  context.session.SetHooks(TerminalTextHooks(context, &lastText));
-  if (int status = ConnectToTerminal(context); status != kExitDone)
-    return status;
-  context.printer.SetPrinting(true);
-  ConsoleHistory history;  // the command line keeps none
-  SubmitConsoleLine(context.session, history, *line);
-  context.executor.RunFor(WaitLimit(context));
-  context.printer.SetPrinting(false);
-  return kExitDone;
+  return SendAndShowAnswers(context, [&] {
+    ConsoleHistory history;  // the command line keeps none
+    SubmitConsoleLine(context.session, history, *line);
+  });
 }
 
 int RunCalibrate(CliContext& context, const std::vector<std::string>& arguments) {
