@@ -354,7 +354,16 @@ TEST(MainWindow, EnterNeverClosesTheWindow) {
   EXPECT_EQ(window->Pane()->toPlainText(), "");
 }
 
-TEST(MainWindow, AboutBoxOnF1ShowsNameAndVersion) {
+struct AboutCase {
+  uint16_t uiLanguage;
+  const char* title;
+  const char* version;
+  const char* ok;
+};
+
+class AboutBoxTest : public testing::TestWithParam<AboutCase> {};
+
+TEST_P(AboutBoxTest, OnF1AndTheButtonShowsNameAndVersionInTheUsersLanguage) {
   ovtest::FakeDialogs dialogs;
   QString title, version, ok;
   dialogs.onModal = [&](QWidget* box) {
@@ -362,17 +371,27 @@ TEST(MainWindow, AboutBoxOnF1ShowsNameAndVersion) {
     version = box->findChild<QLabel*>("about.version")->text();
     ok = box->findChild<QPushButton*>("about.ok")->text();
   };
-  WindowFixture window(kUiLanguageJapanese);
+  WindowFixture window(GetParam().uiLanguage);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&*window));
   QTest::keyClick(&*window, Qt::Key_F1);
   EXPECT_EQ(dialogs.modalRuns, 1);
-  EXPECT_EQ(title, "关于 MZTool");
-  EXPECT_EQ(version, "MZTool，1.0 版");
-  EXPECT_EQ(ok, "确定");
+  EXPECT_EQ(title, QString::fromUtf8(GetParam().title));
+  EXPECT_EQ(version, QString::fromUtf8(GetParam().version));
+  EXPECT_EQ(ok, QString::fromUtf8(GetParam().ok));
   QTest::mouseClick(window->findChild<QPushButton*>("about.button"), Qt::LeftButton);
   EXPECT_EQ(dialogs.modalRuns, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, AboutBoxTest,
+    testing::Values(
+        AboutCase{kUiLanguageUsEnglish, "About OVConfigTool", "OVConfigTool, Version 1.0", "OK"},
+        AboutCase{kUiLanguageGerman, "About OVConfigTool", "OVConfigTool, Version 1.0", "OK"},
+        AboutCase{kUiLanguageChinaChinese, "关于 OVConfigTool", "OVConfigTool，1.0 版", "确定"},
+        AboutCase{kUiLanguageTaiwanChinese, "關於 OVConfigTool", "OVConfigTool，1.0 版", "確定"},
+        AboutCase{kUiLanguageHongKongChinese, "關於 OVConfigTool", "OVConfigTool，1.0 版", "確定"},
+        AboutCase{kUiLanguageJapanese, "关于 MZTool", "MZTool，1.0 版", "确定"}));
 
 TEST(MainWindow, CalibrationSuccessShowsItsMessageBox) {
   ovtest::FakeDialogs dialogs;

@@ -85,7 +85,7 @@ std::unique_ptr<QWidget> MakePage(Page page, LayoutLanguage layout) {
 QString ShownText(const QWidget& page, const QString& name) {
   auto* object = page.findChild<QObject*>(name);
   if (auto* group = qobject_cast<QGroupBox*>(object))
-    return group->title();
+    return GroupTitle(group);
   if (auto* button = qobject_cast<QAbstractButton*>(object))
     return button->text();
   if (auto* label = qobject_cast<QLabel*>(object))

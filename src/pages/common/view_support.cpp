@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
+
+#include <algorithm>
 
 QString ControlName(int id) {
   return QString::number(id);
@@ -20,6 +24,9 @@ QString LabelName(int id) {
 }
 QString GroupName(const char* key) {
   return QStringLiteral("group.") + QString::fromUtf8(key);
+}
+QString GroupTitleName(const char* key) {
+  return GroupName(key) + QStringLiteral(".title");
 }
 
 void MakeDigitsOnly(QLineEdit* edit) {
@@ -63,11 +70,119 @@ QLabel* MakeLabel(QWidget* parent, QWidget* buddy, int id, const QString& captio
   return label;
 }
 
+namespace {
+
+// A word-wrapped label that asks for one line: it wraps only when its layout
+// gives it less room than the whole text. (QLabel's own hint for wrapped text
+// breaks even short texts into two or three lines.)
+class WrappingLabel : public QLabel {
+ public:
+  WrappingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+
+  QSize sizeHint() const override {
+    const QRect oneLine =
+        fontMetrics().boundingRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, Qt::AlignLeft, text());
+    const QMargins margins = contentsMargins();
+    const int width = oneLine.width() + margins.left() + margins.right() + 2 * margin();
+    return QSize(width, heightForWidth(width));
+  }
+
+  // Never narrower than a few characters a line, as Chinese and Japanese text
+  // may break between any two characters.
+  QSize minimumSizeHint() const override {
+    QSize hint = QLabel::minimumSizeHint();
+    const int fewCharacters = fontMetrics().height() * kNarrowestLineInLineHeights;
+    hint.setWidth(std::max(hint.width(), std::min(sizeHint().width(), fewCharacters)));
+    return hint;
+  }
+
+ private:
+  static constexpr int kNarrowestLineInLineHeights = 6;
+};
+
+// A group box whose title is a word-wrapped label above the frame. The box's
+// own title stays empty, so the style neither draws it nor sizes the box by it;
+// the box draws the style's group frame around the controls only.
+class TitledGroup : public QGroupBox {
+ public:
+  TitledGroup(const QString& title, QWidget* parent) : QGroupBox(parent) {
+    heading_ = new WrappingLabel(title, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(heading_);
+    contents_ = new QVBoxLayout;
+    column->addLayout(contents_);
+    FitToStyle();
+  }
+
+  QLabel* Heading() const { return heading_; }
+  QVBoxLayout* Contents() const { return contents_; }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    // QGroupBox sets its own margins for a title it draws itself.
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+      FitToStyle();
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect.setTop(heading_->geometry().bottom() + 1);
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+    painter.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
+  }
+
+ private:
+  void FitToStyle() {
+    setContentsMargins(0, 0, 0, 0);
+    const int frameWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    auto margin = [this, frameWidth](QStyle::PixelMetric metric) {
+      return frameWidth + style()->pixelMetric(metric, nullptr, this);
+    };
+    contents_->setContentsMargins(
+        margin(QStyle::PM_LayoutLeftMargin), margin(QStyle::PM_LayoutTopMargin),
+        margin(QStyle::PM_LayoutRightMargin), margin(QStyle::PM_LayoutBottomMargin));
+  }
+
+  QLabel* heading_;
+  QVBoxLayout* contents_;
+};
+
+}  // namespace
+
+QLabel* MakeWrappingLabel(QWidget* parent, QWidget* buddy, int id, const QString& caption) {
+  auto* label = new WrappingLabel(caption, parent);
+  label->setObjectName(LabelName(id));
+  label->setBuddy(buddy);
+  return label;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* key, const QString& title) {
+  auto* group = new TitledGroup(title, parent);
+  group->setObjectName(GroupName(key));
+  group->setAccessibleName(title);
+  group->Heading()->setObjectName(GroupTitleName(key));
+  return group;
+}
+
 QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
                      LayoutLanguage layout) {
-  auto* group = new QGroupBox(FromUtf8(title.In(layout)), parent);
-  group->setObjectName(GroupName(key));
-  return group;
+  return MakeGroup(parent, key, FromUtf8(title.In(layout)));
+}
+
+void SetGroupContents(QGroupBox* group, QLayout* contents) {
+  if (auto* titled = dynamic_cast<TitledGroup*>(group))
+    titled->Contents()->addLayout(contents);
+  else
+    group->setLayout(contents);
+}
+
+QString GroupTitle(const QGroupBox* group) {
+  const auto* titled = dynamic_cast<const TitledGroup*>(group);
+  return titled ? titled->Heading()->text() : group->title();
 }
 
 QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<const int> ids,
