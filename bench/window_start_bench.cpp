@@ -2,37 +2,59 @@
 // window, against a minimal Qt program that shows one window with one button,
 // launched the same way in the same run: what the tool's five pages, caption
 // tables and layout add to what starting any Qt program costs. The goal is at
-// most 1.5 times the minimal program. Both are window_start_child (beside this
-// program), on the offscreen platform, in an empty working directory (no
-// defaults file: the start a new user sees).
-#include <signal.h>
+// most 1.5 times the minimal program.
+//
+// Both sides are window_start_child (beside this program), on the offscreen
+// platform, in an empty working directory (no defaults file: the start a new
+// user sees), in English, Simplified Chinese and Japanese; the minimal window's
+// button speaks the same language, so both sides load the same fonts. A child
+// writes one byte when its window receives its first paint event and another
+// once that first frame is completely painted; both are timed from the launch.
+// Launches of all six cases are interleaved in a shuffled order, round after
+// round, and medians are compared, so a busy moment of this shared machine
+// does not fall on one side only.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
-
-#include "ratio_reporter.h"
 
 extern char** environ;
 
 namespace {
 
+constexpr int kRounds = 30;
+
+struct Case {
+  const char* label;
+  const char* locale;
+  bool minimal;
+  std::vector<double> firstPaint;  // seconds, one per launch
+  std::vector<double> firstFrame;
+};
+
+struct Launch {
+  double firstPaint = -1;
+  double firstFrame = -1;
+};
+
 std::string g_child;       // path of window_start_child
 std::string g_workingDir;  // empty folder the children start in
 
-// Launches the child with arguments and extra environment entries, and returns
-// the seconds until it wrote its byte; negative when it never did. The child's
-// exit is waited for but not counted.
-double LaunchToFirstPaint(const std::vector<std::string>& args,
-                          const std::vector<std::string>& extraEnvironment) {
+// Launches the child and times its two bytes; negative times when it failed.
+// The child's exit is waited for but not counted.
+Launch LaunchChild(const Case& c) {
+  Launch launch;
   int output[2];
   if (pipe(output) != 0)
-    return -1;
+    return launch;
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -41,13 +63,14 @@ double LaunchToFirstPaint(const std::vector<std::string>& args,
       environment.push_back(text);
   }
   environment.push_back("QT_QPA_PLATFORM=offscreen");
-  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  environment.push_back(std::string("LANG=") + c.locale);
   std::vector<char*> envp;
   for (std::string& text : environment)
     envp.push_back(text.data());
   envp.push_back(nullptr);
   std::vector<std::string> argvText = {g_child};
-  argvText.insert(argvText.end(), args.begin(), args.end());
+  if (c.minimal)
+    argvText.push_back("minimal");
   std::vector<char*> argv;
   for (std::string& text : argvText)
     argv.push_back(text.data());
@@ -56,6 +79,7 @@ double LaunchToFirstPaint(const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, output[0]);
   posix_spawn_file_actions_addclose(&actions, output[1]);
   posix_spawn_file_actions_addchdir_np(&actions, g_workingDir.c_str());
@@ -67,75 +91,42 @@ double LaunchToFirstPaint(const std::vector<std::string>& args,
   close(output[1]);
   if (spawned != 0) {
     close(output[0]);
-    return -1;
+    return launch;
   }
+  auto seconds = [start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
   char byte = 0;
-  const ssize_t got = read(output[0], &byte, 1);
-  const auto painted = std::chrono::steady_clock::now();
+  if (read(output[0], &byte, 1) == 1 && byte == 'p') {
+    launch.firstPaint = seconds();
+    if (read(output[0], &byte, 1) == 1 && byte == 'f')
+      launch.firstFrame = seconds();
+  }
   close(output[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (got != 1)
+  return launch;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty())
     return -1;
-  return std::chrono::duration<double>(painted - start).count();
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void Measure(benchmark::State& state, const std::vector<std::string>& args,
-             const std::vector<std::string>& environment) {
-  for (auto _ : state) {
-    const double seconds = LaunchToFirstPaint(args, environment);
-    if (seconds < 0) {
-      state.SkipWithError("the child never painted its window");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-}
-
-void BM_MinimalProgram(benchmark::State& state) {
-  Measure(state, {"minimal"}, {"LANG=en_US.UTF-8"});
-}
-void BM_ToolEnglish(benchmark::State& state) {
-  Measure(state, {}, {"LANG=en_US.UTF-8"});
-}
-void BM_ToolSimplifiedChinese(benchmark::State& state) {
-  Measure(state, {}, {"LANG=zh_CN.UTF-8"});
-}
-void BM_ToolJapanese(benchmark::State& state) {
-  Measure(state, {}, {"LANG=ja_JP.UTF-8"});
-}
-
-constexpr int kLaunches = 15;
-constexpr int kRepetitions = 4;
-BENCHMARK(BM_MinimalProgram)
-    ->UseManualTime()
-    ->Iterations(kLaunches)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToolEnglish)
-    ->UseManualTime()
-    ->Iterations(kLaunches)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToolSimplifiedChinese)
-    ->UseManualTime()
-    ->Iterations(kLaunches)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToolJapanese)
-    ->UseManualTime()
-    ->Iterations(kLaunches)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMillisecond);
-
-std::string Name(const char* benchmark) {
-  return std::string(benchmark) + "/iterations:" + std::to_string(kLaunches) +
-         "/repeats:" + std::to_string(kRepetitions) + "/manual_time";
+void PrintRatio(const char* what, const char* language, double subject, double baseline) {
+  if (subject <= 0 || baseline <= 0)
+    std::printf("ratio tool %s / minimal Qt program (%s): n/a\n", what, language);
+  else
+    std::printf("ratio tool %s / minimal Qt program (%s): %.2f\n", what, language,
+                subject / baseline);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   // The children start in another folder: the path must not be relative.
   char* self = realpath("/proc/self/exe", nullptr);
   if (self == nullptr) {
@@ -151,23 +142,53 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_workingDir = folder;
-  // Repetitions of the four run in random order, so a busy moment of this
-  // shared machine does not fall on one side only.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.push_back(interleave.data());
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  const int result = ov_bench::RunWithRatios(
-      count, args.data(),
-      {
-          {"tool start to first paint / minimal Qt program (English)", Name("BM_ToolEnglish"),
-           Name("BM_MinimalProgram")},
-          {"tool start to first paint / minimal Qt program (Simplified Chinese)",
-           Name("BM_ToolSimplifiedChinese"), Name("BM_MinimalProgram")},
-          {"tool start to first paint / minimal Qt program (Japanese)", Name("BM_ToolJapanese"),
-           Name("BM_MinimalProgram")},
-      });
+
+  std::vector<Case> cases = {
+      {"English", "en_US.UTF-8", false, {}, {}},
+      {"English", "en_US.UTF-8", true, {}, {}},
+      {"Simplified Chinese", "zh_CN.UTF-8", false, {}, {}},
+      {"Simplified Chinese", "zh_CN.UTF-8", true, {}, {}},
+      {"Japanese", "ja_JP.UTF-8", false, {}, {}},
+      {"Japanese", "ja_JP.UTF-8", true, {}, {}},
+  };
+  std::mt19937 shuffle(20261212);
+  std::vector<size_t> order(cases.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  int failures = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::shuffle(order.begin(), order.end(), shuffle);
+    for (size_t index : order) {
+      const Launch launch = LaunchChild(cases[index]);
+      if (launch.firstPaint < 0 || launch.firstFrame < 0) {
+        ++failures;
+        continue;
+      }
+      cases[index].firstPaint.push_back(launch.firstPaint);
+      cases[index].firstFrame.push_back(launch.firstFrame);
+    }
+  }
   rmdir(folder);
-  return result;
+
+  std::printf("%-20s %-8s %9s %18s %20s\n", "language", "program", "launches", "first paint (ms)",
+              "first frame (ms)");
+  for (const Case& c : cases) {
+    std::printf("%-20s %-8s %9zu %18.1f %20.1f\n", c.label, c.minimal ? "minimal" : "tool",
+                c.firstPaint.size(), Median(c.firstPaint) * 1e3, Median(c.firstFrame) * 1e3);
+  }
+  for (size_t i = 0; i + 1 < cases.size(); i += 2) {
+    PrintRatio("start to first paint", cases[i].label, Median(cases[i].firstPaint),
+               Median(cases[i + 1].firstPaint));
+  }
+  // For information: until the whole first frame is painted, which also
+  // counts painting every control of the page.
+  for (size_t i = 0; i + 1 < cases.size(); i += 2) {
+    PrintRatio("start to complete first frame", cases[i].label, Median(cases[i].firstFrame),
+               Median(cases[i + 1].firstFrame));
+  }
+  if (failures > 0) {
+    std::fprintf(stderr, "bench_window_start: %d launches painted nothing\n", failures);
+    return 1;
+  }
+  return 0;
 }

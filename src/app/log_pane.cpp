@@ -49,9 +49,17 @@ LogPane::LogPane(QWidget* parent, int maximumLines) : QPlainTextEdit(parent) {
   setMaximumBlockCount(maximumLines);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // Terminals print tables and formatted JSON: a fixed font, tabs of four columns.
+}
+
+void LogPane::UseLogFont() {
+  if (logFontSet_)
+    return;
+  logFontSet_ = true;
+  // Terminals print tables and formatted JSON: a fixed font, tabs of four
+  // columns, with exact advances (rounded ones would put the stops between two
+  // columns). Loading the font takes a good part of the window's start, so it
+  // waits for the first text.
   setFont(LogPaneFont());
-  // Exact advances: rounded ones would put the stops between two columns.
   setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * 4);
 }
 
@@ -75,6 +83,7 @@ void LogPane::Flush() {
   flushScheduled_ = false;
   if (pending_.isEmpty())
     return;
+  UseLogFont();
   QScrollBar* bar = verticalScrollBar();
   const bool pinned = bar->value() >= bar->maximum();
   QTextCursor cursor(document());

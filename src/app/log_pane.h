@@ -41,6 +41,9 @@ class LogPane : public QPlainTextEdit {
   void ClearLog();
 
  private:
+  void UseLogFont();
+
   QString pending_;
   bool flushScheduled_ = false;
+  bool logFontSet_ = false;
 };

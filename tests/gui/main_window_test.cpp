@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <cstdio>
+#include <ostream>
 
 #include "app/log_pane.h"
 #include "common/loopback.h"
@@ -360,6 +361,12 @@ struct AboutCase {
   const char* version;
   const char* ok;
 };
+
+void PrintTo(const AboutCase& c, std::ostream* out) {
+  char id[8];
+  snprintf(id, sizeof id, "0x%04X", c.uiLanguage);
+  *out << id;
+}
 
 class AboutBoxTest : public testing::TestWithParam<AboutCase> {};
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/log_pane.h"
+#include "session/log_split.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   Report("system", QFontDatabase::systemFont(QFontDatabase::FixedFont));
   LogPane pane;
+  pane.Append(SplitLogText("connect success\n"));
+  pane.Flush();
   Report("pane", pane.font());
   return 0;
 }

@@ -34,6 +34,7 @@
 #include "pages/config/DlgNormal.h"
 #include "pages/config/config_ids.h"
 #include "resources/config_page_texts.h"
+#include "session/log_split.h"
 
 namespace {
 
@@ -233,8 +234,15 @@ bool SameAdvanceForAllAscii(const QFont& font) {
   return width > 0;
 }
 
+// The pane as the session fills it.
+void ShowInPane(LogPane& pane, const std::string& text) {
+  pane.Append(SplitLogText(text));
+  pane.Flush();
+}
+
 TEST(LogPaneFont, EveryAsciiCharacterHasTheSameWidth) {
   LogPane pane;
+  ShowInPane(pane, "connect success\n");
   EXPECT_TRUE(SameAdvanceForAllAscii(pane.font())) << QFontInfo(pane.font()).family().toStdString();
 }
 
@@ -245,12 +253,12 @@ TEST(LogPaneFont, TabsStopOnCharacterColumns) {
   pane.resize(600, 200);
   pane.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-  const QString member = QStringLiteral("\t\"type\":\t");  // 4 + 7 columns, then a tab to 12
-  pane.setPlainText(member + QStringLiteral("\"set_config_rsp\",\n0123456789ABCDEF"));
+  const std::string member = "\t\"type\":\t";  // 4 + 7 columns, then a tab to 12
+  ShowInPane(pane, member + "\"set_config_rsp\",\n0123456789ABCDEF\n");
   QTextCursor value(pane.document());
   value.setPosition(static_cast<int>(member.size()));
   QTextCursor twelfth(pane.document());
-  twelfth.setPosition(pane.document()->lastBlock().position() + 12);
+  twelfth.setPosition(pane.document()->findBlockByNumber(1).position() + 12);
   EXPECT_EQ(pane.cursorRect(value).left(), pane.cursorRect(twelfth).left());
 }
 

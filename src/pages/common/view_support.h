@@ -54,6 +54,11 @@ void MakeDigitsOnly(QLineEdit* edit);
 // Controls as every page makes them: named by control ID, parented to parent.
 QLineEdit* MakeEdit(QWidget* parent, int id);
 QComboBox* MakeList(QWidget* parent, int id);
+// A list whose closed box asks for room for visibleChars characters, however
+// long its items are; the popup shows them whole.
+QComboBox* MakeShortList(QWidget* parent, int id, int visibleChars);
+// Makes a list editable: the user may type a text that is no item.
+void MakeEditable(QComboBox* list);
 QCheckBox* MakeCheckBox(QWidget* parent, int id, const QString& caption);
 // A push button that Enter never presses (it is no dialog's default button).
 QPushButton* MakeButton(QWidget* parent, int id, const QString& caption);

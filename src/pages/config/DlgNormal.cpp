@@ -171,9 +171,7 @@ void DlgNormal::CreateControls() {
   }
 
   for (const ListField& field : kListFields) {
-    QComboBox* list = MakeList(this, field.id);
-    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    list->setMinimumContentsLength(kListVisibleChars);
+    QComboBox* list = MakeShortList(this, field.id, kListVisibleChars);
     label(field.id, list);
     lists_[field.id] = list;
   }
@@ -181,7 +179,7 @@ void DlgNormal::CreateControls() {
   // The open door type takes an item or a short typed number. Typed text must
   // never turn into an item, and no completion may rewrite what is typed.
   QComboBox* openDoorType = lists_.at(IDC_OPEN_DOOR_TYPE);
-  openDoorType->setEditable(true);
+  MakeEditable(openDoorType);
   openDoorType->setInsertPolicy(QComboBox::NoInsert);
   openDoorType->setCompleter(nullptr);
   openDoorType->lineEdit()->setMaxLength(kLongFieldChars);

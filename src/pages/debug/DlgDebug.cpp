@@ -35,7 +35,7 @@ template <size_t N>
 QComboBox* MakeSortedCombo(QWidget* parent, int id, const char* const (&items)[N]) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(ControlName(id));
-  combo->setEditable(true);
+  MakeEditable(combo);
   combo->setInsertPolicy(QComboBox::NoInsert);
   std::vector<std::string> sorted(std::begin(items), std::end(items));
   std::sort(sorted.begin(), sorted.end());
