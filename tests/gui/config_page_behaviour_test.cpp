@@ -27,6 +27,7 @@
 #include "pages/common/view_support.h"
 #include "pages/config/DlgNormal.h"
 #include "pages/config/config_ids.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -39,17 +40,10 @@ std::string Nul() {
 class ConfigPageAtWork : public testing::Test {
  protected:
   void Start(uint16_t uiLanguage = kUiLanguageUsEnglish, const char* defaults = nullptr) {
-    if (defaults != nullptr) {
-      FILE* file = fopen(dir.File("DefaultValue.json").c_str(), "wb");
-      fputs(defaults, file);
-      fclose(file);
-    }
-    WindowOptions options;
-    options.uiLanguage = uiLanguage;
-    options.defaultsPath = dir.File("DefaultValue.json");
-    window = std::make_unique<COVConfigToolDlg>(options);
+    fixture = std::make_unique<ovtest::WindowFixture>(uiLanguage, defaults);
+    window = fixture->get();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   }
   void Connect(const std::string& address) {
     window->AddressBox()->setText(QString::fromStdString(address));
@@ -77,9 +71,13 @@ class ConfigPageAtWork : public testing::Test {
     return Until([&] { return window->Pane()->toPlainText().contains(text); });
   }
 
+  // The window's folder holds its defaults file.
+  std::string File(const std::string& name) const { return fixture->File(name); }
+
   ovtest::FakeDialogs dialogs;
   ovtest::TempDir dir;
-  std::unique_ptr<COVConfigToolDlg> window;
+  std::unique_ptr<ovtest::WindowFixture> fixture;
+  COVConfigToolDlg* window = nullptr;
 };
 
 TEST_F(ConfigPageAtWork, UpdateConfigThenSaveConfigSendsTheEditedForm) {
@@ -197,7 +195,7 @@ TEST_P(RefusedFormFocus, FocusGoesToTheFieldTheMessageIsAbout) {
   const bool japanese = std::get<1>(GetParam());  // "set config" instead of "save config"
   Start(japanese ? kUiLanguageJapanese : kUiLanguageUsEnglish);
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   EditOf(IDC_SERVER_PORT)->setText("80");
   EditOf(IDC_DEVICE_NAME)->setText("Gate");
   if (c.staticIp)
@@ -223,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, RefusedFormFocus,
 TEST_F(ConfigPageAtWork, OtherMessagesLeaveTheFocusWhereItWas) {
   Start(kUiLanguageJapanese);  // no defaults file: storing fails
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   Type(IDC_SERVER_PORT, "80");
   Type(IDC_DEVICE_NAME, "Gate");
   Click(IDC_SET_CONFIG);
@@ -236,7 +234,7 @@ TEST_F(ConfigPageAtWork, OtherMessagesLeaveTheFocusWhereItWas) {
 TEST_F(ConfigPageAtWork, FocusReachesTheFieldPastARealMessageBox) {
   Start();
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   Type(IDC_SERVER_PORT, "80");
   SetDialogs(nullptr);
   QTimer closer;
@@ -257,7 +255,7 @@ TEST_F(ConfigPageAtWork, FocusReachesTheFieldPastARealMessageBox) {
   QLineEdit* name = Control<QLineEdit>(IDC_DEVICE_NAME);
   EXPECT_EQ(window->focusWidget(), name);
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   EXPECT_TRUE(name->hasFocus());
   EXPECT_EQ(closed, 1);
 }
@@ -311,7 +309,7 @@ TEST_F(ConfigPageAtWork, SetConfigStoresTheFormInTheDefaultsFile) {
   Click(IDC_SET_CONFIG);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "  set config success");
-  const std::string stored = ovtest::ReadFileBytes(dir.File("DefaultValue.json"));
+  const std::string stored = ovtest::ReadFileBytes(File("DefaultValue.json"));
   EXPECT_EQ(stored.substr(0, 16), "{\n\t\"ui_debug\":\t1");
   EXPECT_NE(stored.find("\t\"edit_device_name\":\t\"Gate\",\n"), std::string::npos);
   EXPECT_EQ(stored.back(), '\0');
@@ -324,7 +322,7 @@ TEST_F(ConfigPageAtWork, SetConfigNeverCreatesTheFile) {
   Click(IDC_SET_CONFIG);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "  set config failure");
-  EXPECT_EQ(ovtest::ReadFileBytes(dir.File("DefaultValue.json")), "");
+  EXPECT_EQ(ovtest::ReadFileBytes(File("DefaultValue.json")), "");
 }
 
 TEST_F(ConfigPageAtWork, EnterOnAnyControlOnlyMovesTheFocusToSaveConfig) {

@@ -30,34 +30,13 @@
 #include "pages/language/DlgLanguage.h"
 #include "pages/terminals/DlgDeviceInfo.h"
 #include "resources/main_window_texts.h"
+#include "window_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// A window started in its own working directory, with or without a defaults file.
-class WindowFixture {
- public:
-  explicit WindowFixture(uint16_t uiLanguage = kUiLanguageUsEnglish,
-                         const char* defaults = nullptr) {
-    if (defaults != nullptr) {
-      FILE* file = fopen(dir_.File("DefaultValue.json").c_str(), "wb");
-      fputs(defaults, file);
-      fclose(file);
-    }
-    WindowOptions options;
-    options.uiLanguage = uiLanguage;
-    options.defaultsPath = dir_.File("DefaultValue.json");
-    window_ = std::make_unique<COVConfigToolDlg>(options);
-  }
-  COVConfigToolDlg& operator*() { return *window_; }
-  COVConfigToolDlg* operator->() { return window_.get(); }
-  const std::string& Dir() const { return dir_.Path(); }
-
- private:
-  ovtest::TempDir dir_;
-  std::unique_ptr<COVConfigToolDlg> window_;
-};
+using ovtest::WindowFixture;
 
 QStringList TabTitlesOf(const COVConfigToolDlg& window) {
   QStringList titles;

@@ -35,6 +35,7 @@
 #include "pages/config/config_ids.h"
 #include "resources/config_page_texts.h"
 #include "session/log_split.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -58,28 +59,16 @@ void PrintTo(const Language& language, std::ostream* out) {
 }
 
 // A shown window with every tab, at the size it starts with or at the given size.
-class ShownWindow {
+class ShownWindow : public ovtest::WindowFixture {
  public:
-  explicit ShownWindow(uint16_t uiLanguage, QSize size = QSize()) {
-    FILE* file = fopen(dir_.File("DefaultValue.json").c_str(), "wb");
-    fputs(kAllTabs, file);
-    fclose(file);
-    WindowOptions options;
-    options.uiLanguage = uiLanguage;
-    options.defaultsPath = dir_.File("DefaultValue.json");
-    window_ = std::make_unique<COVConfigToolDlg>(options);
+  explicit ShownWindow(uint16_t uiLanguage, QSize size = QSize())
+      : WindowFixture(uiLanguage, kAllTabs) {
     if (size.isValid())
-      window_->resize(size);
-    window_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+      get()->resize(size);
+    get()->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(get()));
   }
-  COVConfigToolDlg* operator->() { return window_.get(); }
-  COVConfigToolDlg* get() { return window_.get(); }
-  QSplitter* Splitter() { return window_->findChild<QSplitter*>(QStringLiteral("splitter")); }
-
- private:
-  ovtest::TempDir dir_;
-  std::unique_ptr<COVConfigToolDlg> window_;
+  QSplitter* Splitter() { return get()->findChild<QSplitter*>(QStringLiteral("splitter")); }
 };
 
 // Drags the handle between the tab strip and the pane by dx pixels, as a user does.
