@@ -148,9 +148,8 @@ class WrappingLabel : public QLabel {
       return;
     measuredText_ = text();
     measuredFont_ = font();
-    // Laid out with no room at all, every line holds one unbreakable piece:
-    // the widest of them is the widest word; the whole text's width is the
-    // sum of the pieces' widths and the spaces between them.
+    // Laid out with no room at all, every line holds one piece that cannot be
+    // broken: the widest of them is the widest word.
     QTextLayout layout(measuredText_, measuredFont_);
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WordWrap);

@@ -64,13 +64,13 @@ QCheckBox* MakeCheckBox(QWidget* parent, int id, const QString& caption);
 QPushButton* MakeButton(QWidget* parent, int id, const QString& caption);
 // The label beside a control, named LabelName(id).
 QLabel* MakeLabel(QWidget* parent, QWidget* buddy, int id, const QString& caption);
-// The same label, but it wraps at spaces when its layout gives it less room
-// than its text on one line.
+// The same label, but it wraps when its layout gives it less room than its
+// text on one line.
 QLabel* MakeWrappingLabel(QWidget* parent, QWidget* buddy, int id, const QString& caption);
 // A group box named GroupName(key) with its title on top. The title is a
 // word-wrapped label rather than the box's own title: the style draws that on
 // one line and makes the box, and with it the page, at least as wide as the
-// whole title, which some languages' titles are far wider than the controls.
+// whole title, and some languages' titles are far wider than their controls.
 // The controls go into GroupContents.
 QGroupBox* MakeGroup(QWidget* parent, const char* key, const QString& title);
 QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
