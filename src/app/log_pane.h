@@ -7,11 +7,12 @@
 // together when the event loop is next idle, but not sooner than
 // kLogPaneFlushIntervalMs after the previous flush: a stream of thousands of lines
 // a second goes in at most 50 batches a second, and a text after a quiet spell
-// shows at once. The view stays pinned
-// to the end unless the user has scrolled up.
+// shows at once. The view stays pinned to the end unless the user has scrolled up.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -19,6 +20,16 @@
 
 inline constexpr int kLogPaneMaximumLines = 100000;
 inline constexpr int kLogPaneFlushIntervalMs = 20;
+
+// Whether every printable ASCII character of font, as this machine renders it,
+// takes the same width: what makes dumps and JSON line up.
+bool IsFixedPitch(const QFont& font);
+// The first of candidates that is fixed-pitch; the first candidate when none is.
+QFont FirstFixedPitchFont(const QList<QFont>& candidates);
+// The pane's font: the system's fixed font when it really is one (without a
+// monospace font installed, fontconfig answers with a proportional one), else
+// the first common monospace family that is.
+QFont LogPaneFont();
 
 class LogPane : public QPlainTextEdit {
  public:
@@ -34,10 +45,12 @@ class LogPane : public QPlainTextEdit {
   void ClearLog();
 
  private:
+  void UseLogFont();
   void DropOldestLines();
 
   int maximumLines_;
   QString pending_;
   bool flushScheduled_ = false;
   QElapsedTimer lastFlush_;
+  bool logFontSet_ = false;
 };

@@ -26,6 +26,7 @@
 #include "pages/common/view_support.h"
 #include "pages/debug/DlgDebug.h"
 #include "pages/debug/debug_ids.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -42,14 +43,6 @@ std::string Nul() {
 class DebugPageTest : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string defaults = dir.File("DefaultValue.json");
-    FILE* file = fopen(defaults.c_str(), "wb");
-    fputs(R"({"ui_debug": 1})", file);
-    fclose(file);
-    WindowOptions options;
-    options.uiLanguage = kUiLanguageUsEnglish;
-    options.defaultsPath = defaults;
-    window = std::make_unique<COVConfigToolDlg>(options);
     window->Tabs()->setCurrentWidget(window->DebugPage());
     window->show();
     window->activateWindow();
@@ -103,15 +96,14 @@ class DebugPageTest : public testing::Test {
     Press(Console(), Qt::Key_Return);
   }
 
-  ovtest::TempDir dir;
   ovtest::FakeDialogs dialogs;
-  std::unique_ptr<COVConfigToolDlg> window;
+  ovtest::WindowFixture window{kUiLanguageUsEnglish, R"({"ui_debug": 1})"};
 };
 
 // ---- requests, byte for byte -----------------------------------------------------
 
 TEST_F(DebugPageTest, EveryRequestKindReachesTheTerminalByteExact) {
-  const std::string record = dir.File("received.bin");
+  const std::string record = window.File("received.bin");
   ovtest::SimProcess sim({"--listen", "127.0.0.1:0", "--record", record});
   ConnectTo(sim.Address());
 
@@ -232,7 +224,7 @@ TEST_F(DebugPageTest, FieldsHoldNoMoreThanIsSent) {
 // ---- the log file ------------------------------------------------------------------
 
 TEST_F(DebugPageTest, ChoosingALogFileShowsItsPathAndMirrorsLaterTexts) {
-  const std::string path = dir.File("debug.txt");
+  const std::string path = window.File("debug.txt");
   dialogs.nextFile = "";  // cancelled
   Click(IDC_SAVE_LOG_TO_FILE);
   EXPECT_EQ(dialogs.filters, QStringList{"OV日志文档(*.txt)"});
@@ -254,20 +246,20 @@ TEST_F(DebugPageTest, ChoosingALogFileShowsItsPathAndMirrorsLaterTexts) {
 }
 
 TEST_F(DebugPageTest, ALogFileThatCannotBeKeptIsRefusedWithABox) {
-  const std::string kept = dir.File("kept.txt");
+  const std::string kept = window.File("kept.txt");
   dialogs.nextFile = QString::fromStdString(kept);
   Click(IDC_SAVE_LOG_TO_FILE);
-  ASSERT_TRUE(ovtest::MakeFifo(dir.File("fifo")));
-  const QString tooLong = QString::fromStdString(dir.Path() + "/") + QString(250, u'长') + ".txt";
+  ASSERT_TRUE(ovtest::MakeFifo(window.File("fifo")));
+  const QString tooLong = QString::fromStdString(window.Dir() + "/") + QString(250, u'长') + ".txt";
   struct Case {
     QString path;
     QString message;
   };
   const Case cases[] = {
       {tooLong, "The log file was not changed: its path is longer than 255 bytes.\n" + tooLong},
-      {QString::fromStdString(dir.File("fifo")),
+      {QString::fromStdString(window.File("fifo")),
        "The log file was not changed: this is not a regular file.\n" +
-           QString::fromStdString(dir.File("fifo"))},
+           QString::fromStdString(window.File("fifo"))},
       {"/dev/full", "The log file was not changed: this is not a regular file.\n/dev/full"},
   };
   for (const Case& c : cases) {
@@ -287,7 +279,7 @@ TEST_F(DebugPageTest, ALogFileThatCannotBeKeptIsRefusedWithABox) {
 // Everything the terminal sends reaches the file byte for byte, whatever it
 // holds; the page's own lines come first, since the terminal answers after them.
 TEST_F(DebugPageTest, TheLogFileHoldsExactlyTheBytesReceived) {
-  const std::string path = dir.File("pane.log");
+  const std::string path = window.File("pane.log");
   dialogs.nextFile = QString::fromStdString(path);
   Click(IDC_SAVE_LOG_TO_FILE);
   ovtest::LoopbackListener listener;
@@ -432,8 +424,8 @@ std::vector<long> CoreLineNumbers(const QString& text) {
 }
 
 TEST_F(DebugPageTest, StreamingOnAndOffAgainstTheSimulator) {
-  const std::string record = dir.File("received.bin");
-  const std::string path = dir.File("pane.log");
+  const std::string record = window.File("received.bin");
+  const std::string path = window.File("pane.log");
   ovtest::SimProcess sim({"--listen", "127.0.0.1:0", "--record", record, "--log-rate", "2000"});
   dialogs.nextFile = QString::fromStdString(path);
   Click(IDC_SAVE_LOG_TO_FILE);
