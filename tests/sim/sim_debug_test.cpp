@@ -106,7 +106,9 @@ TEST(SimDebug, TwentyThousandLinesASecondAreSustained) {
 // A peer that stops reading: the terminal makes no more lines while answers
 // wait for it, skips none, and keeps serving everybody else.
 TEST(SimDebug, APeerThatStopsReadingPausesItsStreamWithoutLosingLines) {
-  SimProcess sim({"--listen", "127.0.0.1:0", "--log-rate", "200000"});
+  const std::unique_ptr<SimProcess> started =
+      StartWithoutQuarantine({"--listen", "127.0.0.1:0", "--log-rate", "200000"});
+  SimProcess& sim = *started;
   TerminalClient slow(sim.Host(), sim.Port());
   slow.SendMessage(DebugRequest("core_debug", "open_logcat"));
   ASSERT_EQ(slow.ReceiveMessage(), Answer("core_debug", "open_logcat"));
