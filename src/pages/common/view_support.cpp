@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,6 +69,41 @@ QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
   auto* group = new QGroupBox(FromUtf8(title.In(layout)), parent);
   group->setObjectName(GroupName(key));
   return group;
+}
+
+namespace {
+
+class EnterMovesFocus : public QObject {
+ public:
+  EnterMovesFocus(QWidget* page, QWidget* target) : QObject(page), target_(target) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        target_->setFocus(Qt::OtherFocusReason);
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* target_;
+};
+
+}  // namespace
+
+void MoveFocusOnEnter(QWidget* page, QWidget* target) {
+  auto* filter = new EnterMovesFocus(page, target);
+  for (QWidget* child : page->findChildren<QWidget*>()) {
+    bool inPopup = false;
+    for (QWidget* up = child; up != nullptr && up != page; up = up->parentWidget())
+      inPopup |= up->isWindow();
+    if (!inPopup)
+      child->installEventFilter(filter);
+  }
 }
 
 QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<const int> ids,

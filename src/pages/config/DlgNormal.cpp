@@ -11,12 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <QKeyEvent>
-
 #include <algorithm>
 #include <vector>
 
-#include "session/device_session.h"
 #include "pages/common/dialogs.h"
 #include "pages/common/view_support.h"
 #include "pages/config/config_dump.h"
@@ -24,6 +21,7 @@
 #include "pages/config/set_config_request.h"
 #include "resources/config_page_texts.h"
 #include "resources/language_tables.h"
+#include "session/device_session.h"
 
 using namespace config_page;
 
@@ -424,25 +422,7 @@ void DlgNormal::ConnectBehaviour() {
           });
 
   // Enter on any control of the page only moves the focus to "save config".
-  // A list's popup is a window of its own, where Enter picks the item.
-  for (QWidget* child : findChildren<QWidget*>()) {
-    bool inPopup = false;
-    for (QWidget* up = child; up != nullptr && up != this; up = up->parentWidget())
-      inPopup |= up->isWindow();
-    if (!inPopup)
-      child->installEventFilter(this);
-  }
-}
-
-bool DlgNormal::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      buttons_.at(IDC_SAVE_CONFIG)->setFocus(Qt::OtherFocusReason);
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
+  MoveFocusOnEnter(this, buttons_.at(IDC_SAVE_CONFIG));
 }
 
 void DlgNormal::ClickAutoIp() {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "session/request.h"
 #include "pages/config/config_form.h"
 #include "pages/config/defaults_store.h"
 #include "pages/config/terminal_commands.h"
 #include "resources/language.h"
+#include "session/request.h"
 
 class DeviceSession;
 
@@ -88,7 +88,6 @@ class DlgNormal : public QWidget {
   void ClickAutoIp();
   void ClickStaticIp();
   void ShowMessage(const char* text);
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QLabel* Label(int id) const;
   QGroupBox* MakeGroup(const char* key);

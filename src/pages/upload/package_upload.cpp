@@ -1,0 +1,86 @@
+#include "pages/upload/package_upload.h"
+
+#include <new>
+
+#include "session/device_session.h"
+#include "support/file_read.h"
+#include "support/text_encoding.h"
+
+PackageFile ReadPackageFile(const std::string& path) {
+  PackageFile package;
+  FileReadResult file = ReadRegularFile(path, kPackageMaxBytes, FileAccess::ReadOnly);
+  switch (file.status) {
+    case FileReadStatus::Read:
+      package.bytes = std::move(file.bytes);
+      return package;
+    case FileReadStatus::CannotOpen:
+    case FileReadStatus::NotRegularFile:
+      package.refusal = kLogPackageOpenFailed;
+      break;
+    case FileReadStatus::TooLarge:
+      package.refusal = kLogPackageTooLarge;
+      break;
+    case FileReadStatus::ReadFailed:
+      package.refusal = kLogPackageReadFailed;
+      break;
+  }
+  package.reason = file.Reason();
+  return package;
+}
+
+std::optional<std::string> PackagePathFromBox(std::u16string_view box) {
+  if (box.size() > kPackagePathBoxChars)
+    return std::nullopt;
+  // File names on this system are UTF-8, whatever code page requests use.
+  return WideToUtf8(box, box.size() * 3 + 1);
+}
+
+std::string PrintPackageRequest(const PackageKind& kind, std::string_view bytes,
+                                SequenceCounter& counter) {
+  JsonPtr request = CreateRequestEnvelope(kind.requestType, counter.Peek());
+  if (!request)
+    return {};
+  const std::string data = Base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()));
+  if (!AddMember(request.get(), "data", cJSON_CreateString(data.c_str())))
+    return {};
+  std::string text = PrintRequest(request.get());
+  if (!text.empty())
+    counter.Take();
+  return text;
+}
+
+bool SendPackage(DeviceSession& session, const PackageKind& kind, std::string_view bytes,
+                 SequenceCounter& counter) {
+  std::string text;
+  try {
+    text = PrintPackageRequest(kind, bytes, counter);
+  } catch (const std::bad_alloc&) {
+  }
+  // cJSON reports a failed allocation with an empty result, the standard library with bad_alloc.
+  if (text.empty()) {
+    session.Log(kLogPackageBufferFailed);
+    return false;
+  }
+  // The NUL that ends the message goes out too.
+  session.SendToTerminal(text.c_str(), static_cast<int>(text.size()) + 1);
+  return true;
+}
+
+void UploadPackage(DeviceSession& session, const PackageKind& kind, std::u16string_view pathBox,
+                   SequenceCounter& counter, const PackageReader& reader) {
+  try {
+    const std::optional<std::string> path = PackagePathFromBox(pathBox);
+    if (!path) {
+      session.Log(kLogPackageOpenFailed);
+      return;
+    }
+    const PackageFile package = reader(*path);
+    if (!package.Ok()) {
+      session.Log(package.refusal);
+      return;
+    }
+    SendPackage(session, kind, package.bytes, counter);
+  } catch (const std::bad_alloc&) {
+    session.Log(kLogPackageBufferFailed);
+  }
+}
