@@ -48,9 +48,12 @@ std::string RequestType(const cJSON& request) {
   return cJSON_GetObjectItem(&request, "type")->valuestring;
 }
 
-// The answer to a request of type T: "T_rsp".
+// The answer's type: "x_req" is answered by "x_rsp", any other "y" by "y_rsp".
 std::string AnswerType(const cJSON& request) {
-  return RequestType(request) + "_rsp";
+  std::string type = RequestType(request);
+  if (type.size() > 4 && type.compare(type.size() - 4, 4, "_req") == 0)
+    type.resize(type.size() - 4);
+  return type + "_rsp";
 }
 
 Reply Refused(const cJSON& request, const std::string& why) {

@@ -19,7 +19,7 @@ PackageFile ReadPackageFile(const std::string& path) {
       break;
     case FileReadStatus::TooLarge:
       package.refusal = kLogPackageTooLarge;
-      break;
+      return package;
     case FileReadStatus::ReadFailed:
       package.refusal = kLogPackageReadFailed;
       break;

@@ -42,7 +42,7 @@ inline constexpr const char* kLogPackageReadFailed = "res file read failed";
 struct PackageFile {
   std::string bytes;              // the whole file, when read
   const char* refusal = nullptr;  // one of the kLogPackage* lines when not read
-  std::string reason;             // the system's word on why, when it has one
+  std::string reason;  // why it could not be opened or read ("No such file or directory")
   bool Ok() const { return refusal == nullptr; }
 };
 

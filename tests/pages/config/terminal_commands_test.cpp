@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "session/device_session.h"
 #include "common/loopback.h"
 #include "common/pane_recorder.h"
 #include "common/wire_text.h"
+#include "session/device_session.h"
 
 namespace {
 
