@@ -38,14 +38,22 @@ std::optional<std::string> PackagePathFromBox(std::u16string_view box) {
 std::string PrintPackageRequest(const PackageKind& kind, std::string_view bytes,
                                 SequenceCounter& counter) {
   JsonPtr request = CreateRequestEnvelope(kind.requestType, counter.Peek());
-  if (!request)
+  if (!request || !AddMember(request.get(), "data", cJSON_CreateString("")))
     return {};
-  const std::string data = Base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()));
-  if (!AddMember(request.get(), "data", cJSON_CreateString(data.c_str())))
+  // Printing a 1.4 MB string through cJSON costs several times the send, on
+  // the UI thread. Base64 holds nothing cJSON would escape, so the library
+  // prints it as it stands between the quotes: the envelope is printed with
+  // empty data and the Base64 goes in between, written once.
+  const std::string printed = PrintRequest(request.get());
+  const size_t closingQuote = printed.rfind('"');
+  if (printed.empty() || closingQuote == std::string::npos)
     return {};
-  std::string text = PrintRequest(request.get());
-  if (!text.empty())
-    counter.Take();
+  std::string text;
+  text.reserve(printed.size() + (bytes.size() + 2) / 3 * 4);
+  text.append(printed, 0, closingQuote);
+  Base64EncodeAppend(bytes.data(), static_cast<int32_t>(bytes.size()), text);
+  text.append(printed, closingQuote);
+  counter.Take();
   return text;
 }
 

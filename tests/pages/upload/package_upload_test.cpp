@@ -14,6 +14,7 @@
 #include "common/sim_session.h"
 #include "common/wire_text.h"
 #include "support/file_read.h"
+#include "support/text_encoding.h"
 
 namespace {
 
@@ -150,6 +151,22 @@ TEST(PrintPackageRequest, TheFileInBase64AsDataAndTheCounterMovesOn) {
   EXPECT_EQ(PrintPackageRequest(kUiResourcePackage, std::string("\xFF\xFE\xFD\0", 4), counter),
             UploadWire("update_ui_res", 2, "//79AA=="));
   EXPECT_EQ(counter.Peek(), 3);
+}
+
+// The request text is put together around the Base64 for speed: it must be
+// what cJSON prints for the whole object, byte for byte.
+TEST(PrintPackageRequest, IsWhatCjsonPrintsForTheWholeRequest) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{1000}, kPackageMaxBytes}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = PackageBytes(size);
+    SequenceCounter counter;
+    for (int i = 0; i < 12; ++i)
+      counter.Take();
+    JsonPtr whole = CreateRequestEnvelope("update_ui_res", 12);
+    AddMember(whole.get(), "data",
+              cJSON_CreateString(Base64Encode(bytes.data(), static_cast<int32_t>(size)).c_str()));
+    EXPECT_EQ(PrintPackageRequest(kUiResourcePackage, bytes, counter), PrintRequest(whole.get()));
+  }
 }
 
 class UploadPackageTest : public ovtest::ConnectedSession {
