@@ -18,7 +18,6 @@
 
 #include "pages/adapter/adapter_requests.h"
 #include "pages/adapter/wifi_command.h"
-#include "pages/common/dialogs.h"
 #include "pages/common/view_support.h"
 #include "pages/upload/package_upload.h"
 #include "resources/adapter_page_texts.h"
@@ -128,7 +127,7 @@ void DlgAdapter::Attach(DeviceSession& session) {
 
 void DlgAdapter::RunButton(int id) {
   if (id == IDC_SELECT_APP_FILE) {
-    ChoosePackage();
+    ChooseFileInto(this, packagePath_, FromUtf8(kPackageFileFilter));
     return;
   }
   if (session_ == nullptr)
@@ -149,12 +148,6 @@ void DlgAdapter::RunButton(int id) {
     default:
       break;
   }
-}
-
-void DlgAdapter::ChoosePackage() {
-  const QString path = CurrentDialogs().ChooseFileToOpen(this, FromUtf8(kPackageFileFilter));
-  if (!path.isEmpty())
-    packagePath_->setText(path);
 }
 
 void DlgAdapter::FillInterfaceList(int languageIndex) {

@@ -55,7 +55,6 @@ class DlgAdapter : public QWidget {
 
  private:
   void RunButton(int id);
-  void ChoosePackage();
 
   LayoutLanguage layout_;
   QButtonGroup* protocolGroup_ = nullptr;  // ids are the protocol indexes

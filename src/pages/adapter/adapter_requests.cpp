@@ -1,20 +1,12 @@
 #include "pages/adapter/adapter_requests.h"
 
-#include <charconv>
-
 #include "session/device_session.h"
 
 std::optional<int> ProtocolIndexFromArgument(std::string_view text) {
-  int index = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-  const bool digitsOnly = !text.empty() && text.front() >= '0' && text.front() <= '9';
-  if (digitsOnly && error == std::errc() && end == text.data() + text.size())
-    return index >= 0 && index < kProtocolCount ? std::optional<int>(index) : std::nullopt;
-  for (int i = 0; i < kProtocolCount; ++i) {
-    if (text == kProtocols[i].protoName)
-      return i;
-  }
-  return std::nullopt;
+  const char* names[kProtocolCount];
+  for (int i = 0; i < kProtocolCount; ++i)
+    names[i] = kProtocols[i].protoName;
+  return ChoiceFromArgument(text, names);
 }
 
 AdaptationProtoRequest BuildSetAdaptationProtoRequest(int protocolIndex, int interfaceIndex,

@@ -1,5 +1,7 @@
 #include "pages/common/view_support.h"
 
+#include "pages/common/dialogs.h"
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -69,6 +71,12 @@ QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
   auto* group = new QGroupBox(FromUtf8(title.In(layout)), parent);
   group->setObjectName(GroupName(key));
   return group;
+}
+
+void ChooseFileInto(QWidget* parent, QLineEdit* box, const QString& filter) {
+  const QString path = CurrentDialogs().ChooseFileToOpen(parent, filter);
+  if (!path.isEmpty())
+    box->setText(path);
 }
 
 namespace {

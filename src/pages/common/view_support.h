@@ -61,6 +61,10 @@ QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
 // Hides what a layout leaves out: each control the table hides in layout, with its label.
 void HideForLayout(QWidget* page, std::span<const ControlVisibility> hidden, LayoutLanguage layout);
 
+// The file chooser (through CurrentDialogs) with one filter; the chosen path
+// goes into box, and a cancel leaves it as it was.
+void ChooseFileInto(QWidget* parent, QLineEdit* box, const QString& filter);
+
 // Enter on any control the page has now (a list's popup aside, where Enter
 // picks the item) only moves the keyboard focus to target and is consumed:
 // Enter never presses a button of the page.

@@ -11,7 +11,6 @@
 
 #include <iterator>
 
-#include "pages/common/dialogs.h"
 #include "pages/common/view_support.h"
 #include "pages/language/language_request.h"
 #include "pages/upload/package_upload.h"
@@ -74,7 +73,7 @@ void DlgLanguage::Attach(DeviceSession& session) {
 
 void DlgLanguage::RunButton(int id) {
   if (id == IDC_SELECT_UI_FILE) {
-    ChoosePackage();
+    ChooseFileInto(this, packagePath_, FromUtf8(kPackageFileFilter));
     return;
   }
   if (session_ == nullptr)
@@ -83,12 +82,6 @@ void DlgLanguage::RunButton(int id) {
     SaveLanguage(*session_, slotGroup_->checkedId(), languageCounter_);
   else if (id == IDC_UPDATE_UI_FILE)
     UploadPackage(*session_, kUiResourcePackage, ToU16(packagePath_->text()), packageCounter_);
-}
-
-void DlgLanguage::ChoosePackage() {
-  const QString path = CurrentDialogs().ChooseFileToOpen(this, FromUtf8(kPackageFileFilter));
-  if (!path.isEmpty())
-    packagePath_->setText(path);
 }
 
 void DlgLanguage::WriteState(const LanguagePageState& state) {

@@ -49,7 +49,6 @@ class DlgLanguage : public QWidget {
 
  private:
   void RunButton(int id);
-  void ChoosePackage();
 
   LayoutLanguage layout_;
   QButtonGroup* slotGroup_ = nullptr;  // ids are the language indexes
