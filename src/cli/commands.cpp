@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "cli/adapter_commands.h"
 #include "cli/config_commands.h"
 #include "cli/debug_commands.h"
 #include "support/text_encoding.h"
@@ -111,6 +112,18 @@ const std::vector<CliCommand>& CliCommands() {
        &RunGetConfig},
       {"set-config", "FORM.json", "check the form in FORM.json and send it to the terminal", 1, 1,
        &RunSetConfig},
+      // The protocol adapter and language pages.
+      {"set-proto", "[--protocol N|NAME] [--wiegand]",
+       "set the server protocol (0-5 or its proto_name), or the Wiegand interface", 1, 3,
+       &RunSetProto},
+      {"wifi", "SSID ENCRYPTION PASSWORD", "have the terminal join a Wi-Fi network", 3, 3,
+       &RunWifi},
+      {"upload-app", "FILE", "upload an application package (less than 1 MiB)", 1, 1,
+       &RunUploadApp},
+      {"upload-ui", "FILE", "upload a user-interface resource package (less than 1 MiB)", 1, 1,
+       &RunUploadUi},
+      {"set-language", "N|NAME", "set the terminal's display language (0-2 or its language_name)",
+       1, 1, &RunSetLanguage},
       // The debug page.
       {"logcat", "[--core] [--adapter] [--seconds N]",
        "stream the chosen components' logs for N seconds (or until Ctrl-C), then stop them", 0, 6,
@@ -166,7 +179,8 @@ std::string CliUsage() {
       "\n"
       "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
       "within MS (set-config), or no calibration success within MS (calibrate), or standard\n"
-      "output could not be written; 2 bad usage, or a form set-config refuses; 3 the\n"
+      "output could not be written; 2 bad usage, or a form set-config refuses, or a package\n"
+      "or Wi-Fi field the pages refuse (the pages' message on standard error); 3 the\n"
       "connection failed\n";
   return usage;
 }

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "sim/package_check.h"
+#include "sim/shell_words.h"
+
 namespace ovsim {
 namespace {
 
@@ -26,6 +29,43 @@ JsonPtr SetConfigAnswer(const cJSON& request, int code, const char* msg) {
   return answer;
 }
 
+// {"type":<type>,"seq":..,"code":..} with "msg" when msg is given; the caller may add members.
+JsonPtr Answer(const std::string& type, const cJSON& request, int code, const char* msg = nullptr) {
+  JsonPtr answer(cJSON_CreateObject());
+  if (answer == nullptr || cJSON_AddStringToObject(answer.get(), "type", type.c_str()) == nullptr ||
+      cJSON_AddNumberToObject(answer.get(), "seq", RequestSeq(request)) == nullptr ||
+      cJSON_AddNumberToObject(answer.get(), "code", code) == nullptr ||
+      (msg != nullptr && cJSON_AddStringToObject(answer.get(), "msg", msg) == nullptr)) {
+    throw std::bad_alloc();
+  }
+  return answer;
+}
+
+void AddString(cJSON* object, const char* name, const std::string& value) {
+  if (cJSON_AddStringToObject(object, name, value.c_str()) == nullptr)
+    throw std::bad_alloc();
+}
+
+std::string RequestType(const cJSON& request) {
+  return cJSON_GetObjectItem(&request, "type")->valuestring;
+}
+
+// The answer's type: "x_req" is answered by "x_rsp", any other "y" by "y_rsp".
+std::string AnswerType(const cJSON& request) {
+  std::string type = RequestType(request);
+  if (type.size() > 4 && type.compare(type.size() - 4, 4, "_req") == 0)
+    type.resize(type.size() - 4);
+  return type + "_rsp";
+}
+
+Reply Refused(const cJSON& request, const std::string& why) {
+  Reply reply;
+  reply.messages.push_back(
+      PrintCompact(Answer(AnswerType(request), request, 1, why.c_str()).get()));
+  reply.summary = RequestType(request) + ": refused: " + why;
+  return reply;
+}
+
 std::string Describe(const cJSON& request) {
   std::string text;
   const cJSON* type = cJSON_GetObjectItem(&request, "type");
@@ -42,10 +82,15 @@ std::string Describe(const cJSON& request) {
 
 }  // namespace
 
-// Later request kinds ("core_debug", "adapter_debug", "shell_cmd", "set_language_req",
-// "set_adaptation_proto_req", "update_3rd_app", "update_ui_res") get their rows here.
 const RequestHandler::Route RequestHandler::kTypeRoutes[] = {
     {"set_config_req", &RequestHandler::OnSetConfigRequest},
+    // The protocol adapter and language pages.
+    {"set_adaptation_proto_req", &RequestHandler::OnSetAdaptationProto},
+    {"set_language_req", &RequestHandler::OnSetLanguage},
+    {"shell_cmd", &RequestHandler::OnShellCommand},
+    {"update_3rd_app", &RequestHandler::OnPackageUpload},
+    {"update_ui_res", &RequestHandler::OnPackageUpload},
+    // The debug page.
     {"core_debug", &RequestHandler::OnCoreDebug},
     {"adapter_debug", &RequestHandler::OnAdapterDebug},
 };
@@ -155,6 +200,86 @@ Reply RequestHandler::OnReboot(const cJSON& request) {
   return reply;
 }
 
+Reply RequestHandler::OnSetAdaptationProto(const cJSON& request) {
+  const cJSON* proto = cJSON_GetObjectItem(&request, "proto_name");
+  const cJSON* third = cJSON_GetObjectItem(&request, "3rd_name");
+  if (proto != nullptr && !cJSON_IsString(proto))
+    return Refused(request, "\"proto_name\" is not a string");
+  if (third != nullptr && !cJSON_IsString(third))
+    return Refused(request, "\"3rd_name\" is not a string");
+  if (proto != nullptr)
+    protoName_ = proto->valuestring;
+  if (third != nullptr)
+    thirdName_ = third->valuestring;
+  JsonPtr answer = Answer(AnswerType(request), request, 0);
+  AddString(answer.get(), "proto_name", protoName_);
+  AddString(answer.get(), "3rd_name", thirdName_);
+  Reply reply;
+  reply.messages.push_back(PrintCompact(answer.get()));
+  reply.summary = Describe(request) + ": " + protoName_ + " " + thirdName_;
+  return reply;
+}
+
+Reply RequestHandler::OnSetLanguage(const cJSON& request) {
+  const cJSON* language = cJSON_GetObjectItem(&request, "language_name");
+  if (!cJSON_IsString(language))
+    return Refused(request, "no \"language_name\" string");
+  languageName_ = language->valuestring;
+  JsonPtr answer = Answer(AnswerType(request), request, 0);
+  AddString(answer.get(), "language_name", languageName_);
+  Reply reply;
+  reply.messages.push_back(PrintCompact(answer.get()));
+  reply.summary = Describe(request) + ": " + languageName_;
+  return reply;
+}
+
+Reply RequestHandler::OnShellCommand(const cJSON& request) {
+  const cJSON* cmd = cJSON_GetObjectItem(&request, "cmd");
+  if (!cJSON_IsString(cmd))
+    return Refused(request, "no \"cmd\" string");
+  const ShellWords parsed = SplitShellWords(cmd->valuestring);
+  if (!parsed.ok)
+    return Refused(request, parsed.error);
+  JsonPtr answer = Answer(AnswerType(request), request, 0);
+  cJSON* words = cJSON_AddArrayToObject(answer.get(), "words");
+  if (words == nullptr)
+    throw std::bad_alloc();
+  for (const std::string& word : parsed.words) {
+    cJSON* item = cJSON_CreateString(word.c_str());
+    if (item == nullptr || !cJSON_AddItemToArray(words, item)) {
+      cJSON_Delete(item);
+      throw std::bad_alloc();
+    }
+  }
+  if (cJSON_AddBoolToObject(answer.get(), "background", parsed.background) == nullptr)
+    throw std::bad_alloc();
+  Reply reply;
+  reply.messages.push_back(PrintCompact(answer.get()));
+  reply.summary = Describe(request) + ": " + std::to_string(parsed.words.size()) + " words" +
+                  (parsed.background ? ", in the background" : "");
+  return reply;
+}
+
+Reply RequestHandler::OnPackageUpload(const cJSON& request) {
+  const cJSON* data = cJSON_GetObjectItem(&request, "data");
+  if (!cJSON_IsString(data))
+    return Refused(request, "no \"data\" string");
+  const std::optional<std::string> bytes = DecodeBase64(data->valuestring);
+  if (!bytes)
+    return Refused(request, "\"data\" is not valid Base64");
+  JsonPtr answer = Answer(AnswerType(request), request, 0);
+  if (cJSON_AddNumberToObject(answer.get(), "size", static_cast<double>(bytes->size())) == nullptr)
+    throw std::bad_alloc();
+  const std::string crc = Crc32Hex(*bytes);
+  AddString(answer.get(), "crc32", crc);
+  Reply reply;
+  reply.messages.push_back(PrintCompact(answer.get()));
+  reply.summary = RequestType(request) + " seq " +
+                  std::to_string(static_cast<long long>(RequestSeq(request))) + ": " +
+                  std::to_string(bytes->size()) + " bytes, crc32 " + crc;
+  return reply;
+}
+
 // ---- the debug page: log streams, tags, temperature calibration ----------------------
 
 namespace {
@@ -163,22 +288,16 @@ const char* ComponentName(LogComponent component) {
   return component == LogComponent::kCore ? "core" : "adapter";
 }
 
-// {"type":"<component>_debug_rsp","seq":..,"cmd":..,"code":..}; the caller may add members.
-// Printed on one line that ends with a newline: log lines follow it on the pane.
-JsonPtr DebugAnswerObject(const cJSON& request, LogComponent component, const char* cmd, int code) {
-  const std::string type = std::string(ComponentName(component)) + "_debug_rsp";
-  JsonPtr answer(cJSON_CreateObject());
-  if (answer == nullptr || cJSON_AddStringToObject(answer.get(), "type", type.c_str()) == nullptr ||
-      cJSON_AddNumberToObject(answer.get(), "seq", RequestSeq(request)) == nullptr ||
-      cJSON_AddStringToObject(answer.get(), "cmd", cmd) == nullptr ||
-      cJSON_AddNumberToObject(answer.get(), "code", code) == nullptr) {
-    throw std::bad_alloc();
-  }
+// {"type":"<component>_debug_rsp","seq":..,"code":..,"cmd":..}; the caller may add members.
+JsonPtr DebugAnswerObject(const cJSON& request, const char* cmd, int code) {
+  JsonPtr answer = Answer(AnswerType(request), request, code);
+  AddString(answer.get(), "cmd", cmd);
   return answer;
 }
 
-std::string DebugAnswer(const cJSON& request, LogComponent component, const char* cmd, int code) {
-  return PrintCompact(DebugAnswerObject(request, component, cmd, code).get()) + "\n";
+// Printed on one line that ends with a newline: log lines follow it on the pane.
+std::string DebugAnswer(const cJSON& request, const char* cmd, int code) {
+  return PrintCompact(DebugAnswerObject(request, cmd, code).get()) + "\n";
 }
 
 // A calibration value is a string holding a finite number and nothing else.
@@ -232,7 +351,7 @@ Reply RequestHandler::OnDebug(const cJSON& request, LogComponent component) {
   const std::string command = cmd->valuestring;
   if (command == "open_logcat" || command == "close_logcat") {
     Reply reply;
-    reply.messages.push_back(DebugAnswer(request, component, cmd->valuestring, 0));
+    reply.messages.push_back(DebugAnswer(request, cmd->valuestring, 0));
     reply.log_stream = LogStreamSwitch{component, command == "open_logcat"};
     return reply;
   }
@@ -256,11 +375,10 @@ Reply RequestHandler::OnSetTag(const cJSON& request, LogComponent component) {
   else
     tags.erase(tag->valuestring);
 
-  JsonPtr answer = DebugAnswerObject(request, component, "set_tag", 0);
-  if (cJSON_AddStringToObject(answer.get(), "tag", tag->valuestring) == nullptr ||
-      cJSON_AddNumberToObject(answer.get(), "switch", on->valuedouble) == nullptr) {
+  JsonPtr answer = DebugAnswerObject(request, "set_tag", 0);
+  AddString(answer.get(), "tag", tag->valuestring);
+  if (cJSON_AddNumberToObject(answer.get(), "switch", on->valuedouble) == nullptr)
     throw std::bad_alloc();
-  }
   Reply reply;
   reply.messages.push_back(PrintCompact(answer.get()) + "\n");
   reply.summary = Describe(request) + " tag \"" + tag->valuestring + "\" switch " +
@@ -276,8 +394,7 @@ Reply RequestHandler::OnCalibrate(const cJSON& request) {
   const bool succeeded = !options_.calibration_fails && ReadsAsNumber(value->valuestring);
 
   Reply reply;
-  reply.messages.push_back(
-      DebugAnswer(request, LogComponent::kCore, "of_temp_calibrate", succeeded ? 0 : 1));
+  reply.messages.push_back(DebugAnswer(request, "of_temp_calibrate", succeeded ? 0 : 1));
   reply.summary = Describe(request) + " value \"" + value->valuestring +
                   "\": " + (succeeded ? "calibrated" : "failed");
   // Only the calibration tag makes the terminal report the result.

@@ -208,8 +208,10 @@ std::string UsageText() {
   return R"(Usage: ovterminal-sim [OPTION]...
 A simulated face-recognition terminal (or several) for the configuration tool:
 a TCP control port with NUL-terminated JSON messages, identity queries,
-configuration storage and dump, reboot, log streaming, log tags, temperature
-calibration, fault modes and announcements.
+configuration storage and dump, protocol and language settings, shell command
+lines answered with their words (never run), package uploads answered with
+size and CRC-32, log streaming, log tags, temperature calibration, reboot,
+fault modes and announcements.
 
 Standard output carries one line "listening HOST:PORT" per terminal once it
 listens; everything else goes to standard error. SIGTERM or SIGINT ends it

@@ -29,12 +29,12 @@ std::string Nul() {
 }
 
 std::string Answer(const std::string& type, const std::string& cmd, int code = 0) {
-  return R"({"type":")" + type + R"(_rsp","seq":0,"cmd":")" + cmd + R"(","code":)" +
-         std::to_string(code) + "}\n";
+  return R"({"type":")" + type + R"(_rsp","seq":0,"code":)" + std::to_string(code) + R"(,"cmd":")" +
+         cmd + "\"}\n";
 }
 
 std::string TagAnswer(const std::string& type, const std::string& tag, int on) {
-  return R"({"type":")" + type + R"(_rsp","seq":0,"cmd":"set_tag","code":0,"tag":")" + tag +
+  return R"({"type":")" + type + R"(_rsp","seq":0,"code":0,"cmd":"set_tag","tag":")" + tag +
          R"(","switch":)" + std::to_string(on) + "}\n";
 }
 
@@ -164,7 +164,7 @@ TEST(CtlShell, SendsTheLineInTheSystemCodePageAndPrintsTheAnswer) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ovtest::ReadFileBytes(record),
             DebugWire("shell_cmd", "echo \\\"\xCE\xC2\xB6\xC8\\\" > /tmp/t") + Nul());
-  EXPECT_FALSE(result.out.empty());
+  EXPECT_EQ(result.out.rfind("{\"type\":\"shell_cmd_rsp\",\"seq\":0,", 0), 0u) << result.out;
   EXPECT_EQ(result.out.back(), '\n');
 }
 

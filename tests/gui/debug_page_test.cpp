@@ -436,8 +436,11 @@ TEST_F(DebugPageTest, StreamingOnAndOffAgainstTheSimulator) {
   ASSERT_TRUE(PaneShows("core 001000: "));
   Control<QCheckBox>(IDC_LOG_CORE)->setChecked(false);
   Click(IDC_UPDATE_LOG_OBJECT);
-  const QString closed = "{\"type\":\"adapter_debug_rsp\",\"seq\":0,\"cmd\":\"close_logcat\"";
-  ASSERT_TRUE(PaneShows("{\"type\":\"core_debug_rsp\",\"seq\":0,\"cmd\":\"close_logcat\""));
+  const QString coreClosed =
+      "{\"type\":\"core_debug_rsp\",\"seq\":0,\"code\":0,\"cmd\":\"close_logcat\"}";
+  const QString closed =
+      "{\"type\":\"adapter_debug_rsp\",\"seq\":0,\"code\":0,\"cmd\":\"close_logcat\"}";
+  ASSERT_TRUE(PaneShows(coreClosed));
   ASSERT_TRUE(PaneShows(closed));
 
   // Every line, in order, in the pane and in the file; none after the stream stopped.
@@ -447,10 +450,10 @@ TEST_F(DebugPageTest, StreamingOnAndOffAgainstTheSimulator) {
     ASSERT_EQ(shown[i], static_cast<long>(i + 1));
   const QString file = QString::fromLatin1(ovtest::ReadFileBytes(path));
   EXPECT_EQ(CoreLineNumbers(file), shown);
-  EXPECT_TRUE(file.contains(closed + ",\"code\":0}\n"));
+  EXPECT_TRUE(file.contains(closed + "\n"));
   const QString pane = PaneText();
-  EXPECT_EQ(CoreLineNumbers(pane.mid(pane.indexOf("core_debug_rsp\",\"seq\":0,\"cmd\":\"close"))),
-            std::vector<long>{});
+  ASSERT_GE(pane.indexOf(coreClosed), 0);
+  EXPECT_EQ(CoreLineNumbers(pane.mid(pane.indexOf(coreClosed))), std::vector<long>{});
   EXPECT_EQ(ovtest::ReadFileBytes(record), DebugWire("core_debug", "open_logcat") + Nul() +
                                                DebugWire("adapter_debug", "close_logcat") + Nul() +
                                                DebugWire("core_debug", "close_logcat") + Nul() +

@@ -36,8 +36,8 @@ std::string CalibrateRequest(const std::string& value_json) {
 }
 
 std::string Answer(const std::string& type, const std::string& cmd, int code = 0) {
-  return R"({"type":")" + type + R"(_rsp","seq":0,"cmd":")" + cmd + R"(","code":)" +
-         std::to_string(code) + "}\n";
+  return R"({"type":")" + type + R"(_rsp","seq":0,"code":)" + std::to_string(code) + R"(,"cmd":")" +
+         cmd + "\"}\n";
 }
 
 std::string Line(const std::string& component, int number) {
@@ -118,7 +118,7 @@ TEST(SimDebug, APeerThatStopsReadingPausesItsStreamWithoutLosingLines) {
   const auto pause = std::chrono::steady_clock::now() + 1s;
   while (std::chrono::steady_clock::now() < pause)
     EXPECT_EQ(Exchange(other, TagRequest("core_debug", "FT", 1)),
-              R"({"type":"core_debug_rsp","seq":0,"cmd":"set_tag","code":0,"tag":"FT","switch":1})"
+              R"({"type":"core_debug_rsp","seq":0,"code":0,"cmd":"set_tag","tag":"FT","switch":1})"
               "\n");
   EXPECT_LT(MemoryKib(sim.Pid(), "VmRSS") - before, 16 * 1024);
   for (int number = 1; number <= 100000; ++number)
@@ -149,10 +149,10 @@ TEST(SimDebug, SetTagAnswersWithTheTagAndTheSwitch) {
   TerminalClient client(sim.Host(), sim.Port());
   EXPECT_EQ(
       Exchange(client, TagRequest("adapter_debug", "OV_ZAVIZA", 1)),
-      R"({"type":"adapter_debug_rsp","seq":0,"cmd":"set_tag","code":0,"tag":"OV_ZAVIZA","switch":1})"
+      R"({"type":"adapter_debug_rsp","seq":0,"code":0,"cmd":"set_tag","tag":"OV_ZAVIZA","switch":1})"
       "\n");
   EXPECT_EQ(Exchange(client, TagRequest("core_debug", "", 0)),
-            R"({"type":"core_debug_rsp","seq":0,"cmd":"set_tag","code":0,"tag":"","switch":0})"
+            R"({"type":"core_debug_rsp","seq":0,"code":0,"cmd":"set_tag","tag":"","switch":0})"
             "\n");
 }
 

@@ -130,17 +130,11 @@ DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
   connect(this, &DlgDebug::ButtonClicked, this, &DlgDebug::RunButton);
 
   // The console keys work from every control of the page, so every key press
-  // on it passes here first. A list's popup is a window of its own and keeps
-  // its keys.
+  // on it passes here first.
   installEventFilter(this);
-  for (QWidget* child : findChildren<QWidget*>()) {
-    bool inPopup = false;
-    for (QWidget* up = child; up != nullptr && up != this; up = up->parentWidget())
-      inPopup |= up->isWindow();
-    if (!inPopup) {
-      child->installEventFilter(this);
-      filtered_.insert(child);
-    }
+  for (QWidget* control : PageControls(this)) {
+    control->installEventFilter(this);
+    filtered_.insert(control);
   }
 }
 
