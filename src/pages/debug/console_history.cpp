@@ -2,16 +2,8 @@
 
 #include <algorithm>
 
-#include "pages/debug/log_control.h"
-#include "session/device_session.h"
+#include "session/shell_line.h"
 #include "support/text_encoding.h"
-
-JsonPtr BuildShellRequest(std::string_view line) {
-  JsonPtr request = CreateRequestEnvelope(kShellCommandType, kDebugRequestSeq);
-  if (request)
-    AddMember(request.get(), "cmd", cJSON_CreateString(std::string(line).c_str()));
-  return request;
-}
 
 void ConsoleHistory::Remember(const std::string& line) {
   entries_.erase(std::remove(entries_.begin(), entries_.end(), line), entries_.end());
@@ -39,9 +31,6 @@ bool SubmitConsoleLine(DeviceSession& session, ConsoleHistory& history,
   if (line.empty())
     return false;
   history.Remember(line);
-  session.Log(line);
-  session.Log("\n");
-  if (JsonPtr request = BuildShellRequest(line))
-    SendRequest(session, request.get());
+  SendShellLine(session, line);
   return true;
 }

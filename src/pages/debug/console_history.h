@@ -7,17 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "session/request.h"
-
 class DeviceSession;
 
-inline constexpr const char* kShellCommandType = "shell_cmd";
 // The console is read up to this many characters.
 inline constexpr size_t kConsoleLineCharacters = 255;
-
-// {"type": "shell_cmd", "version": "1.0", "seq": 0, "cmd": line}; line is narrow
-// text, sent as it is. nullptr when cJSON cannot create it.
-JsonPtr BuildShellRequest(std::string_view line);
 
 // The lines sent from the console, most recent first, each once (in the system
 // code page), and the position of the next recall. It lives as long as the
