@@ -65,6 +65,21 @@ bool CountsFromOne(const std::vector<long>& numbers) {
   return true;
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Streaming was switched off: each component's answer to "close_logcat" comes
+// after its last line (the other component may still stream in between), the
+// adapter's last of all.
+void ExpectSwitchedOffAtTheEnd(const std::string& out) {
+  const std::string coreClosed = Answer("core_debug", "close_logcat");
+  const size_t coreAt = out.rfind(coreClosed);
+  ASSERT_NE(coreAt, std::string::npos) << out;
+  EXPECT_TRUE(LineNumbers(out.substr(coreAt), "core").empty());
+  EXPECT_TRUE(EndsWith(out, Answer("adapter_debug", "close_logcat")));
+}
+
 struct CommandCase {
   const char* name;
   std::vector<std::string> simOptions;
@@ -182,11 +197,8 @@ TEST(CtlLogcat, StreamsForTheGivenSecondsThenSwitchesStreamingOff) {
                                                DebugWire("adapter_debug", "close_logcat") + Nul());
   const std::string first =
       Answer("core_debug", "close_logcat") + Answer("adapter_debug", "open_logcat");
-  const std::string last =
-      Answer("core_debug", "close_logcat") + Answer("adapter_debug", "close_logcat");
   EXPECT_EQ(result.out.substr(0, first.size()), first);
-  ASSERT_GE(result.out.size(), last.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - last.size()), last);
+  ExpectSwitchedOffAtTheEnd(result.out);
   const std::vector<long> lines = LineNumbers(result.out, "adapter");
   EXPECT_GE(lines.size(), 100u);
   EXPECT_TRUE(CountsFromOne(lines));
@@ -218,10 +230,7 @@ TEST_P(CtlLogcatSignalTest, SwitchesStreamingOffBeforeItEnds) {
                                                DebugWire("adapter_debug", "open_logcat") + Nul() +
                                                DebugWire("core_debug", "close_logcat") + Nul() +
                                                DebugWire("adapter_debug", "close_logcat") + Nul());
-  const std::string last =
-      Answer("core_debug", "close_logcat") + Answer("adapter_debug", "close_logcat");
-  ASSERT_GE(result.out.size(), last.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - last.size()), last);
+  ExpectSwitchedOffAtTheEnd(result.out);
   EXPECT_TRUE(CountsFromOne(LineNumbers(result.out, "core")));
   EXPECT_TRUE(CountsFromOne(LineNumbers(result.out, "adapter")));
 }
@@ -250,10 +259,6 @@ TEST(CtlLogcat, AFloodEndsOnTime) {
                                     30s);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_LT(result.took, 6s);
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Standard output that cannot be written ends logcat at once; streaming is
