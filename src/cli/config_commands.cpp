@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "session/answer.h"
+#include "session/defaults_file.h"
+#include "session/request.h"
 #include "pages/config/config_dump.h"
 #include "pages/config/config_validation.h"
 #include "pages/config/defaults_store.h"
 #include "pages/config/set_config_request.h"
 #include "resources/language.h"
-#include "session/answer.h"
-#include "session/defaults_file.h"
-#include "session/request.h"
 #include "support/file_replace.h"
 
 namespace {
