@@ -67,12 +67,7 @@ ov_ipc::~ov_ipc() {
   mState = OV_IPC_STATE_CLOSING;
   { std::lock_guard<std::mutex> hold(mWakeLock); }
   mWake.notify_all();
-#ifndef _WIN32
-  if (mWakePipe[1] >= 0) {
-    char byte = 1;
-    (void)!write(mWakePipe[1], &byte, 1);
-  }
-#endif
+  Wake();
   {
     // With a receive thread the socket is only shut down here: the thread may be
     // inside recv on it, and closing it now could hand its number to a new
@@ -100,6 +95,28 @@ ov_ipc::~ov_ipc() {
       close(fd);
     fd = -1;
   }
+#endif
+}
+
+void ov_ipc::Wake() {
+  // One byte is enough: nobody reads it, so the pipe stays readable for good.
+  if (mWoken.exchange(true))
+    return;
+#ifndef _WIN32
+  if (mWakePipe[1] >= 0) {
+    char byte = 1;
+    (void)!write(mWakePipe[1], &byte, 1);
+  }
+#endif
+}
+
+void ov_ipc::Interrupt() {
+  mInterrupted = true;
+  Wake();
+#ifdef _WIN32
+  // No wake pipe there: a shut-down socket ends the wait.
+  std::lock_guard<std::mutex> hold(mSocketLock);
+  ovsock::ShutdownBoth(mSock.load());
 #endif
 }
 
@@ -161,7 +178,7 @@ int ov_ipc::ConnectNow(const char* url) {
   address.sin_port = htons(static_cast<uint16_t>(mPort));
 
   bool connected = false;
-  if (port > 0) {
+  if (port > 0 && !mInterrupted.load()) {
     connected =
         ovsock::ConnectWithTimeout(mSock.load(), address, OV_IPC_CONNECT_TIMEOUT_MS, mWakePipe[0]);
   }
@@ -233,6 +250,23 @@ int ov_ipc::Recv(void* buffer, int size) {
   if (count <= 0)
     CloseSocketIf(socket);
   return count;
+}
+
+int ov_ipc::RecvWithin(void* buffer, int size, int timeoutMs) {
+  const ov_socket socket = mSock.load();
+  if (mInterrupted.load())
+    return OV_IPC_RECV_TIMED_OUT;
+  switch (ovsock::WaitReadable(socket, timeoutMs, mWakePipe[0])) {
+    case ovsock::WaitOutcome::Readable:
+      return Recv(buffer, size);
+    case ovsock::WaitOutcome::TimedOut:
+    case ovsock::WaitOutcome::Woken:
+      return OV_IPC_RECV_TIMED_OUT;
+    case ovsock::WaitOutcome::Failed:
+      break;
+  }
+  CloseSocketIf(socket);
+  return -1;
 }
 
 bool ov_ipc::WaitBeforeReconnect() {
