@@ -9,9 +9,9 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,10 +46,10 @@ struct RowChanges {
 
 class TerminalRows {
  public:
-  int Count() const { return static_cast<int>(deviceIps_.size()); }
+  int Count() const { return static_cast<int>(rows_.size()); }
   // The row showing deviceIp, or -1.
   int Find(std::string_view deviceIp) const;
-  const std::string& DeviceIp(int row) const { return deviceIps_[static_cast<size_t>(row)]; }
+  const std::string& DeviceIp(int row) const { return rows_[static_cast<size_t>(row)].deviceIp; }
 
  private:
   friend class DeviceTable;
@@ -57,11 +57,18 @@ class TerminalRows {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
-  void Append(const std::string& deviceIp);
+  struct Row {
+    std::string deviceIp;
+    uint32_t key;  // the table's key of its device IP
+  };
+  // The row of a table key, or -1; the tick's lookup, without hashing.
+  int RowOfKey(uint32_t key) const { return key < rowOfKey_.size() ? rowOfKey_[key] : -1; }
+  void Append(const std::string& deviceIp, uint32_t key);
   // Removes the marked rows and returns them as ranges, bottom-most first.
   std::vector<std::pair<int, int>> RemoveMarked(const std::vector<bool>& marked);
 
-  std::vector<std::string> deviceIps_;
+  std::vector<Row> rows_;
+  std::vector<int> rowOfKey_;
   std::unordered_map<std::string, int, Hash, std::equal_to<>> rowOf_;
 };
 
@@ -74,7 +81,8 @@ class DeviceTable {
   // The refresh tick, holding the table lock for the whole pass: every record
   // without a row gets one; every record whose last announcement is
   // kDeviceAgeLimitMs or older (now minus arrival, unsigned 32-bit) goes,
-  // with its row. Rows keep the texts they were created with.
+  // with its row. Rows keep the texts they were created with. The table is
+  // meant to feed one TerminalRows (the list's).
   RowChanges RefreshTick(TerminalRows& rows, uint32_t now);
 
   // The record of deviceIp, if one is kept.
@@ -84,13 +92,29 @@ class DeviceTable {
   size_t Size() const;
 
  private:
-  using Records_ = std::list<DeviceInfo>;
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
+  // A place in the table's order: a tick reads these one after the other and
+  // looks at nothing else for a terminal that stays and has its row.
+  struct Slot {
+    uint32_t arrivalTime;
+    uint32_t key;  // kDeadSlot once its record was replaced or removed
+  };
+  static constexpr uint32_t kDeadSlot = UINT32_MAX;
+  // A device IP's record, under a key that stays while the address is kept.
+  struct Entry {
+    DeviceInfo info;
+    size_t slot = 0;  // its place in order_
+  };
+
+  void Compact();
 
   mutable std::mutex lock_;  // the table lock
-  Records_ records_;
-  std::unordered_map<std::string, Records_::iterator, Hash, std::equal_to<>> byIp_;
+  std::vector<Slot> order_;  // oldest arrival first, with dead slots in between
+  size_t deadSlots_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> freeKeys_;
+  std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> keyOf_;
 };
