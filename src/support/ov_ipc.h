@@ -81,7 +81,6 @@ class ov_ipc {
   bool RememberUrl(const char* url);
   void ReplaceSocket(bool reuseAddress);
   void CloseSocketIf(ov_socket expected);
-  void Wake();
   bool WaitBeforeReconnect();
   void Deliver(const char* text, int length);
   void ReceiveLoop();
@@ -108,8 +107,7 @@ class ov_ipc {
   std::mutex mCallbackLock;
   std::mutex mWakeLock;
   std::condition_variable mWake;
-  int mWakePipe[2] = {-1, -1};
-  std::atomic<bool> mWoken{false};
+  ovsock::WakePipe mWakePipe;
   std::atomic<bool> mInterrupted{false};
 };
 

@@ -3,27 +3,10 @@
 #include <cctype>
 #include <cstring>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-ov_udp::ov_udp() {
-#ifndef _WIN32
-  if (pipe2(mWakePipe, O_CLOEXEC) != 0)
-    mWakePipe[0] = mWakePipe[1] = -1;
-#endif
-}
+ov_udp::ov_udp() = default;
 
 ov_udp::~ov_udp() {
   ovsock::Close(mSock);
-#ifndef _WIN32
-  for (int& fd : mWakePipe) {
-    if (fd >= 0)
-      close(fd);
-    fd = -1;
-  }
-#endif
 }
 
 int ov_udp::Bind(uint32_t ip, uint16_t port, std::string* error) {
@@ -67,7 +50,7 @@ int ov_udp::RecvFrom(char* buffer, int size, uint32_t* senderIp, int timeoutMs) 
       return -1;
     if (waited)
       return OV_UDP_TIMED_OUT;  // readable, yet gone (a bad checksum): the caller asks again
-    switch (ovsock::WaitReadable(mSock, timeoutMs, mWakePipe[0])) {
+    switch (ovsock::WaitReadable(mSock, timeoutMs, mWakePipe.ReadEnd())) {
       case ovsock::WaitOutcome::Readable:
         break;
       case ovsock::WaitOutcome::TimedOut:
@@ -81,14 +64,9 @@ int ov_udp::RecvFrom(char* buffer, int size, uint32_t* senderIp, int timeoutMs) 
 }
 
 void ov_udp::Interrupt() {
-  if (mInterrupted.exchange(true))
-    return;
-#ifndef _WIN32
-  if (mWakePipe[1] >= 0) {
-    char byte = 1;
-    (void)!write(mWakePipe[1], &byte, 1);
-  }
-#else
+  mInterrupted = true;
+  mWakePipe.Wake();
+#ifdef _WIN32
   ovsock::ShutdownBoth(mSock);
 #endif
 }

@@ -48,7 +48,7 @@ class ov_udp {
   ov_socket mSock = OV_INVALID_SOCKET;
   uint16_t mPort = 0;
   std::atomic<bool> mInterrupted{false};
-  int mWakePipe[2] = {-1, -1};
+  ovsock::WakePipe mWakePipe;
 };
 
 // The system's text for an error number, starting with a lower-case letter as

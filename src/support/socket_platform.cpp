@@ -14,6 +14,34 @@
 
 namespace ovsock {
 
+WakePipe::WakePipe() {
+#ifndef _WIN32
+  if (pipe2(fds_, O_CLOEXEC) != 0)
+    fds_[0] = fds_[1] = -1;
+#endif
+}
+
+WakePipe::~WakePipe() {
+#ifndef _WIN32
+  for (int& fd : fds_) {
+    if (fd >= 0)
+      close(fd);
+    fd = -1;
+  }
+#endif
+}
+
+void WakePipe::Wake() {
+  if (woken_.exchange(true))
+    return;
+#ifndef _WIN32
+  if (fds_[1] >= 0) {
+    char byte = 1;
+    (void)!write(fds_[1], &byte, 1);
+  }
+#endif
+}
+
 void EnsureStarted() {
 #ifdef _WIN32
   static std::once_flag once;

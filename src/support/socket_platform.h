@@ -17,7 +17,27 @@ using ov_socket = int;
 inline constexpr ov_socket OV_INVALID_SOCKET = -1;
 #endif
 
+#include <atomic>
+
 namespace ovsock {
+
+// A pipe that ends the waits below (WaitReadable, ConnectWithTimeout) once it
+// has been written to; they watch ReadEnd(). Nothing ever reads it, so it
+// stays readable for good. Without pipes (Windows) ReadEnd() is -1.
+class WakePipe {
+ public:
+  WakePipe();
+  ~WakePipe();
+  WakePipe(const WakePipe&) = delete;
+  WakePipe& operator=(const WakePipe&) = delete;
+  int ReadEnd() const { return fds_[0]; }
+  // Any thread. The first call writes one byte; later calls write nothing.
+  void Wake();
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::atomic<bool> woken_{false};
+};
 
 // Starts the socket layer once per process (Winsock needs it; POSIX does not).
 void EnsureStarted();

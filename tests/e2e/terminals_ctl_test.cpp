@@ -10,7 +10,6 @@
 #include "common/loopback.h"
 #include "common/run_program.h"
 #include "common/sim_process.h"
-#include "common/udp_sender.h"
 #include "common/wire_text.h"
 
 namespace {

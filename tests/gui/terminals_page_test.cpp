@@ -19,15 +19,16 @@
 #include "app/COVConfigToolDlg.h"
 #include "app/log_pane.h"
 #include "app/qt_executor.h"
+#include "common/loopback.h"
 #include "common/pane_recorder.h"
 #include "common/sim_process.h"
-#include "common/udp_sender.h"
 #include "common/wait.h"
 #include "fake_dialogs.h"
 #include "pages/common/view_support.h"
 #include "pages/terminals/DlgDeviceInfo.h"
 #include "pages/terminals/terminals_page_model.h"
 #include "session/device_session.h"
+#include "widget_helpers.h"
 
 namespace {
 
@@ -35,19 +36,8 @@ using namespace std::chrono_literals;
 using namespace terminals_page;
 using ovtest::UdpSender;
 
-template <typename Widget>
-Widget& Control(const QWidget& page, int id) {
-  auto* widget = FindControl<Widget>(&page, id);
-  if (!widget)
-    throw std::runtime_error("no control " + std::to_string(id));
-  return *widget;
-}
-
-void Click(QAbstractButton& button) {
-  const bool pushButton = qobject_cast<QPushButton*>(&button) != nullptr;
-  const QPoint where = pushButton ? button.rect().center() : QPoint(8, button.height() / 2);
-  QTest::mouseClick(&button, Qt::LeftButton, {}, where);
-}
+using ovtest::Click;
+using ovtest::Control;
 
 // Waits for a condition while the page's posted work and timers run.
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s) {

@@ -1,16 +1,10 @@
 // What the LAN terminals page needs from the simulator: the faults its bulk
 // run must survive, and discovery at scale without a descriptor per terminal.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
-#include <set>
 #include <string>
 
 #include "common/sim_process.h"
@@ -68,55 +62,20 @@ TEST(SimBulkFaults, CloseOnRebootClosesInsteadOfAnsweringAndReboots) {
   EXPECT_TRUE(WaitUntil([&] { return TryConnect(sim.Host(), sim.Port()) == 0; }));
 }
 
-// Collects announcements on a loopback UDP port: which senders were heard.
-class Heard {
- public:
-  Heard() {
-    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int size = 8 << 20;
-    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Heard() { close(fd_); }
-  int Port() const { return port_; }
-
-  void Collect() {
-    pollfd waiting{fd_, POLLIN, 0};
-    while (poll(&waiting, 1, 20) > 0) {
-      char buffer[2048];
-      sockaddr_in sender{};
-      socklen_t length = sizeof sender;
-      if (recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &length) <
-          0)
-        return;
-      senders_.insert(ntohl(sender.sin_addr.s_addr));
-    }
-  }
-  const std::set<uint32_t>& Senders() const { return senders_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::set<uint32_t> senders_;
-};
-
 TEST(SimBulkFaults, AnnounceOnlyRunsThousandsOfTerminalsOnAFewDescriptors) {
-  Heard heard;
+  AnnouncementCatcher heard;
   SimProcess sim({"--listen", "127.9.2.1", "--count", "3000", "--announce-only", "--announce-to",
                   "127.0.0.1:" + std::to_string(heard.Port()), "--announce-every", "1000"});
   EXPECT_EQ(sim.Address(), "127.9.2.1-127.9.13.184");
   ASSERT_TRUE(WaitUntil([&] {
     heard.Collect();
-    return heard.Senders().size() == 3000;
-  })) << heard.Senders().size();
-  EXPECT_EQ(*heard.Senders().begin(), 0x7F090201u);
-  EXPECT_EQ(*heard.Senders().rbegin(), 0x7F090201u + 2999);
+    return heard.Senders() == 3000;
+  })) << heard.Senders();
+  EXPECT_EQ(heard.FirstSender(), "127.9.2.1");
+  EXPECT_EQ(heard.LastSender(), "127.9.13.184");
+  EXPECT_EQ(heard.Last("127.9.2.1"),
+            R"({"host":"tcp://192.168.1.100:8080","version":"1.0.0-sim","type":"OV-SIM",)"
+            R"("mac":"02:4F:56:09:02:01","uuid":"4f56534d00000000000000007f090201"})");
   EXPECT_LT(OpenDescriptors(sim.Pid()), 16);
   // No control port.
   EXPECT_EQ(TryConnect("127.9.2.1", 13202), ECONNREFUSED);

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "common/udp_sender.h"
+#include "common/loopback.h"
 #include "common/wait.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/udp_sender.h"
+#include "common/loopback.h"
 #include "common/wait.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/sim_process.h"
-#include "common/udp_sender.h"
+#include "common/loopback.h"
 #include "common/wait.h"
 #include "common/wire_text.h"
 
