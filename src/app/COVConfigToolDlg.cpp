@@ -119,6 +119,7 @@ void COVConfigToolDlg::BuildLayout() {
   top->addWidget(about_);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setObjectName(QStringLiteral("splitter"));
   split->addWidget(tabs_);
   split->addWidget(pane_);
   split->setStretchFactor(0, 3);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "session/request.h"
 #include "pages/config/config_form.h"
 #include "pages/config/defaults_store.h"
 #include "pages/config/terminal_commands.h"
 #include "resources/language.h"
+#include "session/request.h"
 
 class DeviceSession;
 
@@ -87,7 +87,9 @@ class DlgNormal : public QWidget {
   void RunButton(int id);
   void ClickAutoIp();
   void ClickStaticIp();
+  // Shows a message box; after a check's message the focus goes to its field.
   void ShowMessage(const char* text);
+  void FocusFieldOf(const char* message);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   QLabel* Label(int id) const;

@@ -50,8 +50,12 @@ QRadioButton* MakeActionRadio(QWidget* parent, int id, LayoutLanguage layout) {
 }
 
 QTableWidget* MakeTerminalList(QWidget* parent) {
-  auto* list = new QTableWidget(0, kColumnCount, parent);
+  auto* list = new QTableWidget(parent);
   list->setObjectName(ControlName(IDC_TERMINAL_LIST));
+  // The header measures its titles in a bold font, and loading that font is a
+  // good part of the window's start; the header appears with the page instead.
+  list->horizontalHeader()->hide();
+  list->setColumnCount(kColumnCount);
   for (int column = 0; column < kColumnCount; ++column) {
     auto* title = new QTableWidgetItem(FromUtf8(TerminalListColumns[column].title));
     title->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -307,4 +311,11 @@ bool DlgDeviceInfo::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void DlgDeviceInfo::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QHeaderView* header = terminalList_->horizontalHeader();
+  if (header->isHidden())
+    header->show();
 }

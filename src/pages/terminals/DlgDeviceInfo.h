@@ -88,6 +88,7 @@ class DlgDeviceInfo : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ApplyRowChanges(const RowChanges& changes);
