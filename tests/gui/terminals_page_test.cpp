@@ -303,4 +303,28 @@ TEST(TerminalsPageWindow, SimulatedTerminalsAppearAndOneBulkRunSetsTheirServer) 
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST(TerminalsPageWindow, ClosingTheWindowStopsARunAndTheListenerAtOnce) {
+  ovtest::FakeDialogs dialogs;
+  ovtest::TempDir dir;
+  WindowOptions options;
+  options.uiLanguage = kUiLanguageUsEnglish;
+  options.defaultsPath = dir.File("DefaultValue.json");
+  auto window = std::make_unique<COVConfigToolDlg>(options);
+  DlgDeviceInfo& page = *window->DeviceInfoPage();
+  ASSERT_TRUE(page.Listening().listening);
+  ovtest::SimProcess silent({"--listen", "127.8.9.20:0", "--unresponsive"});
+  page.AppendTerminalRow({QString::fromStdString(silent.Address()), "", "", "", ""});
+  page.TerminalList()->item(0, 0)->setCheckState(Qt::Checked);
+  Control<QLineEdit>(page, IDC_SERVER_PORT).setText("80");
+  Click(Control<QPushButton>(page, IDC_SAVE_TO_SELECTED));
+  ASSERT_TRUE(page.Model()->RunInProgress());
+  const QString waiting = QStringLiteral("[save to all]%1 connect success")
+                              .arg(QString::fromStdString(silent.Address()));
+  ASSERT_TRUE(Eventually([&] { return window->Pane()->toPlainText().contains(waiting); }));
+  // The run waits for an answer that never comes; closing does not wait with it.
+  const auto start = std::chrono::steady_clock::now();
+  window.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
 }  // namespace

@@ -63,13 +63,10 @@ void DiscoveryListener::Receive() {
         std::string_view(buffer, static_cast<size_t>(received)), FormatDeviceIp(sender), clock_());
     if (!info)
       continue;
-    if (storedCallback_) {
-      const DeviceInfo copy = *info;
-      table_.Store(std::move(*info));
-      storedCallback_(copy);
-    } else {
-      table_.Store(std::move(*info));
-    }
+    // The callback (the clipboard's) comes first, as the record is stored.
+    if (storedCallback_)
+      storedCallback_(*info);
+    table_.Store(std::move(*info));
     stored_.fetch_add(1, std::memory_order_relaxed);
   }
 }

@@ -27,7 +27,7 @@ struct ListenStatus {
 
 class DiscoveryListener {
  public:
-  // Called on the listener thread after each record is stored.
+  // Called on the listener thread for each record, just before it is stored.
   using StoredCallback = std::function<void(const DeviceInfo&)>;
 
   DiscoveryListener(DeviceTable& table, MillisecondClock clock = SystemTickMs);

@@ -94,7 +94,7 @@ const char* TerminalsPageModel::PressSaveToAll(std::u16string_view serverIp,
       log_(text);
   };
   hooks.terminalDone = [this](const std::string&, TerminalResult) { OnTerminalDone(); };
-  if (hooks_.progress)
+  if (hooks_.progress && runTotal_ > 0)
     hooks_.progress(0, runTotal_);
   const bool started =
       worker_.Start(std::move(press.job), runSettings_, std::move(hooks), [this](const auto&) {
