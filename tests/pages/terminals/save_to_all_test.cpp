@@ -2,6 +2,8 @@
 // the judging of answers, and runs against simulated terminals.
 #include "pages/terminals/save_to_all.h"
 
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -303,6 +305,25 @@ TEST(SaveToAllRun, AnAnswerWithoutANulWithin255BytesIsJudgedOnThose) {
   EXPECT_EQ(outcome.texts, Join({Lines(address, {"connect success", "set config success"}),
                                  {std::string(255, 'x')},
                                  Lines(address, {"disconnect success"})}));
+}
+
+TEST(SaveToAllRun, AResetWhileWaitingForTheAnswerEndsTheVisitAtOnce) {
+  ovtest::LoopbackListener listener("127.8.1.17");
+  const std::string address = "127.8.1.17:" + std::to_string(listener.Port());
+  std::thread terminal([&] {
+    ovtest::PeerConnection peer = listener.Accept();
+    peer.ReadMessage();
+    // A reset instead of the answer.
+    const linger reset{1, 0};
+    setsockopt(peer.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    peer.Close();
+  });
+  const RunOutcome outcome = RunJob(Job({address}, /*reboot=*/true));
+  terminal.join();
+  EXPECT_EQ(outcome.texts,
+            Lines(address, {"connect success", "set config failed", "disconnect success"}));
+  EXPECT_EQ(outcome.results, (std::vector<std::string>{address + " no answer"}));
+  EXPECT_LT(outcome.took, kBulkAnswerTimeout);
 }
 
 TEST(SaveToAllRun, NoTerminalsMeansNoLines) {
