@@ -256,6 +256,8 @@ TEST_F(AttachedPage, TheBulkButtonShowsRefusalsAndTheRunsProgress) {
 // ---- the whole window ------------------------------------------------------------------
 
 TEST(TerminalsPageWindow, SimulatedTerminalsAppearAndOneBulkRunSetsTheirServer) {
+  // Rebooted terminals stay away long enough to leave the list; back, their
+  // rows show the new server.
   ovtest::FakeDialogs dialogs;
   ovtest::TempDir dir;
   WindowOptions options;
@@ -267,10 +269,10 @@ TEST(TerminalsPageWindow, SimulatedTerminalsAppearAndOneBulkRunSetsTheirServer) 
   page.resize(900, 700);
   page.show();
 
-  ovtest::SimProcess sim(
-      {"--listen", "127.8.9.2:13202", "--count", "3", "--announce-to",
-       "127.0.0.1:" + std::to_string(page.Listening().port), "--announce-every", "200"},
-      3);
+  ovtest::SimProcess sim({"--listen", "127.8.9.2:13202", "--count", "3", "--announce-to",
+                          "127.0.0.1:" + std::to_string(page.Listening().port), "--announce-every",
+                          "200", "--reboot-ms", "6500"},
+                         3);
   QTableWidget& list = *page.TerminalList();
   ASSERT_TRUE(Eventually([&] { return list.rowCount() == 3; }));
   // In the order the table held them at the tick: by their latest announcement.
@@ -288,18 +290,23 @@ TEST(TerminalsPageWindow, SimulatedTerminalsAppearAndOneBulkRunSetsTheirServer) 
   Click(Control<QRadioButton>(page, IDC_SELECT_ALL));
   Control<QLineEdit>(page, IDC_SERVER_IP).setText("127.8.9.100");
   Control<QLineEdit>(page, IDC_SERVER_PORT).setText("9000");
+  Click(Control<QCheckBox>(page, IDC_REBOOT_AFTER_SAVE));
   Click(Control<QPushButton>(page, IDC_SAVE_TO_SELECTED));
   for (const char* host : {"127.8.9.2", "127.8.9.3", "127.8.9.4"}) {
     const QString line = QStringLiteral("[save to all]%1 set config success").arg(host);
     EXPECT_TRUE(Eventually([&] { return window.Pane()->toPlainText().contains(line); })) << host;
   }
-  // The terminals' next announcements carry the new server.
-  for (const char* host : {"127.8.9.2", "127.8.9.3", "127.8.9.4"}) {
-    EXPECT_TRUE(Eventually([&] {
-      const auto record = page.Model()->Table().Find(host);
-      return record && record->serverAddress == "127.8.9.100:9000";
-    })) << host;
-  }
+  // The terminals' next announcements carry the new server, and so do their
+  // rows once they have left the list and come back.
+  ASSERT_TRUE(Eventually(
+      [&] {
+        QStringList servers = Column(list, 1);
+        return servers == QStringList{"127.8.9.100:9000", "127.8.9.100:9000", "127.8.9.100:9000"};
+      },
+      20s))
+      << Column(list, 1).join(' ').toStdString();
+  for (const char* host : {"127.8.9.2", "127.8.9.3", "127.8.9.4"})
+    EXPECT_EQ(page.Model()->Table().Find(host)->serverAddress, "127.8.9.100:9000") << host;
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
