@@ -157,6 +157,8 @@ void COVConfigToolDlg::AddTab(QWidget* page, const char* title) {
 void COVConfigToolDlg::ApplyStartupState(const StartupState& state) {
   simpleMode_ = state.simpleMode;
   normal_->Attach(*session_, simpleMode_, defaultsPath_);
+  adapter_->Attach(*session_);
+  language_->Attach(*session_);
   address_->setText(FromU16(state.terminalAddress));
   normal_->WriteForm(state.config);
   adapter_->WriteState(state.adapter);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "cli/adapter_commands.h"
 #include "cli/config_commands.h"
 #include "cli/terminals_commands.h"
 #include "support/text_encoding.h"
@@ -108,6 +109,18 @@ const std::vector<CliCommand>& CliCommands() {
       {"set-config", "FORM.json [--jobs N] [TERMINAL...]",
        "check the form in FORM.json and send it to the terminal, or to each TERMINAL", 1, kMany,
        &RunSetConfig},
+      // The protocol adapter and language pages.
+      {"set-proto", "[--protocol N|NAME] [--wiegand]",
+       "set the server protocol (0-5 or its proto_name), or the Wiegand interface", 1, 3,
+       &RunSetProto},
+      {"wifi", "SSID ENCRYPTION PASSWORD", "have the terminal join a Wi-Fi network", 3, 3,
+       &RunWifi},
+      {"upload-app", "FILE", "upload an application package (less than 1 MiB)", 1, 1,
+       &RunUploadApp},
+      {"upload-ui", "FILE", "upload a user-interface resource package (less than 1 MiB)", 1, 1,
+       &RunUploadUi},
+      {"set-language", "N|NAME", "set the terminal's display language (0-2 or its language_name)",
+       1, 1, &RunSetLanguage},
       // The LAN terminals page.
       {"discover", "[--seconds N] [--port P] [--format table|json|csv]",
        "list the terminals that announce themselves within N seconds (default 6)", 0, 6,
@@ -171,7 +184,8 @@ std::string CliUsage() {
       "\n"
       "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
       "within MS (set-config, save-server: from any terminal), or standard output could not\n"
-      "be written; 2 bad usage, or a form set-config refuses, or an invalid server port; 3 the\n"
+      "be written; 2 bad usage, or a form set-config refuses, or an invalid server port, or a\n"
+      "package or Wi-Fi field the pages refuse (the pages' message on standard error); 3 the\n"
       "connection failed (set-config: to any terminal), or discover cannot listen\n";
   return usage;
 }

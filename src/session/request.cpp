@@ -1,5 +1,7 @@
 #include "session/request.h"
 
+#include <charconv>
+
 bool AddMember(cJSON* object, const char* name, cJSON* item) {
   if (item == nullptr)
     return false;
@@ -38,4 +40,17 @@ std::string PrintRequest(const cJSON* request) {
   std::string text(printed);
   cJSON_free(printed);
   return text;
+}
+
+std::optional<int> ChoiceFromArgument(std::string_view text, std::span<const char* const> values) {
+  const bool digits = !text.empty() && text.front() >= '0' && text.front() <= '9';
+  int index = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+  if (digits && error == std::errc() && end == text.data() + text.size())
+    return index < static_cast<int>(values.size()) ? std::optional<int>(index) : std::nullopt;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (text == values[i])
+      return static_cast<int>(i);
+  }
+  return std::nullopt;
 }

@@ -6,7 +6,10 @@
 #include <cjson/cJSON.h>
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 struct JsonDeleter {
   void operator()(cJSON* item) const { cJSON_Delete(item); }
@@ -39,3 +42,8 @@ JsonPtr CreateRequestEnvelope(const char* type, SequenceCounter& counter);
 // The formatted text of a request (tabs, one member per line), or empty when
 // printing fails.
 std::string PrintRequest(const cJSON* request);
+
+// One of a request's fixed values, given on the command line: its index in
+// values as plain decimal digits, or the value itself (exactly). nullopt for
+// anything else.
+std::optional<int> ChoiceFromArgument(std::string_view text, std::span<const char* const> values);

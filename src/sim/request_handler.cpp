@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "sim/package_check.h"
+#include "sim/shell_words.h"
+
 namespace ovsim {
 namespace {
 
@@ -24,6 +27,43 @@ JsonPtr SetConfigAnswer(const cJSON& request, int code, const char* msg) {
   return answer;
 }
 
+// {"type":<type>,"seq":..,"code":..} with "msg" when msg is given; the caller may add members.
+JsonPtr Answer(const std::string& type, const cJSON& request, int code, const char* msg = nullptr) {
+  JsonPtr answer(cJSON_CreateObject());
+  if (answer == nullptr || cJSON_AddStringToObject(answer.get(), "type", type.c_str()) == nullptr ||
+      cJSON_AddNumberToObject(answer.get(), "seq", RequestSeq(request)) == nullptr ||
+      cJSON_AddNumberToObject(answer.get(), "code", code) == nullptr ||
+      (msg != nullptr && cJSON_AddStringToObject(answer.get(), "msg", msg) == nullptr)) {
+    throw std::bad_alloc();
+  }
+  return answer;
+}
+
+void AddString(cJSON* object, const char* name, const std::string& value) {
+  if (cJSON_AddStringToObject(object, name, value.c_str()) == nullptr)
+    throw std::bad_alloc();
+}
+
+std::string RequestType(const cJSON& request) {
+  return cJSON_GetObjectItem(&request, "type")->valuestring;
+}
+
+// The answer's type: "x_req" is answered by "x_rsp", any other "y" by "y_rsp".
+std::string AnswerType(const cJSON& request) {
+  std::string type = RequestType(request);
+  if (type.size() > 4 && type.compare(type.size() - 4, 4, "_req") == 0)
+    type.resize(type.size() - 4);
+  return type + "_rsp";
+}
+
+Reply Refused(const cJSON& request, const std::string& why) {
+  Reply reply;
+  reply.messages.push_back(
+      PrintCompact(Answer(AnswerType(request), request, 1, why.c_str()).get()));
+  reply.summary = RequestType(request) + ": refused: " + why;
+  return reply;
+}
+
 std::string Describe(const cJSON& request) {
   std::string text;
   const cJSON* type = cJSON_GetObjectItem(&request, "type");
@@ -40,10 +80,15 @@ std::string Describe(const cJSON& request) {
 
 }  // namespace
 
-// Later request kinds ("core_debug", "adapter_debug", "shell_cmd", "set_language_req",
-// "set_adaptation_proto_req", "update_3rd_app", "update_ui_res") get their rows here.
+// Later request kinds ("core_debug", "adapter_debug") get their rows here.
 const RequestHandler::Route RequestHandler::kTypeRoutes[] = {
     {"set_config_req", &RequestHandler::OnSetConfigRequest},
+    // The protocol adapter and language pages.
+    {"set_adaptation_proto_req", &RequestHandler::OnSetAdaptationProto},
+    {"set_language_req", &RequestHandler::OnSetLanguage},
+    {"shell_cmd", &RequestHandler::OnShellCommand},
+    {"update_3rd_app", &RequestHandler::OnPackageUpload},
+    {"update_ui_res", &RequestHandler::OnPackageUpload},
 };
 
 const RequestHandler::Route RequestHandler::kCommandRoutes[] = {
@@ -148,6 +193,86 @@ Reply RequestHandler::OnReboot(const cJSON& request) {
   Reply reply;
   reply.messages.push_back(PrintCompact(SetConfigAnswer(request, 0, "rebooting").get()));
   reply.reboot = true;
+  return reply;
+}
+
+Reply RequestHandler::OnSetAdaptationProto(const cJSON& request) {
+  const cJSON* proto = cJSON_GetObjectItem(&request, "proto_name");
+  const cJSON* third = cJSON_GetObjectItem(&request, "3rd_name");
+  if (proto != nullptr && !cJSON_IsString(proto))
+    return Refused(request, "\"proto_name\" is not a string");
+  if (third != nullptr && !cJSON_IsString(third))
+    return Refused(request, "\"3rd_name\" is not a string");
+  if (proto != nullptr)
+    protoName_ = proto->valuestring;
+  if (third != nullptr)
+    thirdName_ = third->valuestring;
+  JsonPtr answer = Answer(AnswerType(request), request, 0);
+  AddString(answer.get(), "proto_name", protoName_);
+  AddString(answer.get(), "3rd_name", thirdName_);
+  Reply reply;
+  reply.messages.push_back(PrintCompact(answer.get()));
+  reply.summary = Describe(request) + ": " + protoName_ + " " + thirdName_;
+  return reply;
+}
+
+Reply RequestHandler::OnSetLanguage(const cJSON& request) {
+  const cJSON* language = cJSON_GetObjectItem(&request, "language_name");
+  if (!cJSON_IsString(language))
+    return Refused(request, "no \"language_name\" string");
+  languageName_ = language->valuestring;
+  JsonPtr answer = Answer(AnswerType(request), request, 0);
+  AddString(answer.get(), "language_name", languageName_);
+  Reply reply;
+  reply.messages.push_back(PrintCompact(answer.get()));
+  reply.summary = Describe(request) + ": " + languageName_;
+  return reply;
+}
+
+Reply RequestHandler::OnShellCommand(const cJSON& request) {
+  const cJSON* cmd = cJSON_GetObjectItem(&request, "cmd");
+  if (!cJSON_IsString(cmd))
+    return Refused(request, "no \"cmd\" string");
+  const ShellWords parsed = SplitShellWords(cmd->valuestring);
+  if (!parsed.ok)
+    return Refused(request, parsed.error);
+  JsonPtr answer = Answer(AnswerType(request), request, 0);
+  cJSON* words = cJSON_AddArrayToObject(answer.get(), "words");
+  if (words == nullptr)
+    throw std::bad_alloc();
+  for (const std::string& word : parsed.words) {
+    cJSON* item = cJSON_CreateString(word.c_str());
+    if (item == nullptr || !cJSON_AddItemToArray(words, item)) {
+      cJSON_Delete(item);
+      throw std::bad_alloc();
+    }
+  }
+  if (cJSON_AddBoolToObject(answer.get(), "background", parsed.background) == nullptr)
+    throw std::bad_alloc();
+  Reply reply;
+  reply.messages.push_back(PrintCompact(answer.get()));
+  reply.summary = Describe(request) + ": " + std::to_string(parsed.words.size()) + " words" +
+                  (parsed.background ? ", in the background" : "");
+  return reply;
+}
+
+Reply RequestHandler::OnPackageUpload(const cJSON& request) {
+  const cJSON* data = cJSON_GetObjectItem(&request, "data");
+  if (!cJSON_IsString(data))
+    return Refused(request, "no \"data\" string");
+  const std::optional<std::string> bytes = DecodeBase64(data->valuestring);
+  if (!bytes)
+    return Refused(request, "\"data\" is not valid Base64");
+  JsonPtr answer = Answer(AnswerType(request), request, 0);
+  if (cJSON_AddNumberToObject(answer.get(), "size", static_cast<double>(bytes->size())) == nullptr)
+    throw std::bad_alloc();
+  const std::string crc = Crc32Hex(*bytes);
+  AddString(answer.get(), "crc32", crc);
+  Reply reply;
+  reply.messages.push_back(PrintCompact(answer.get()));
+  reply.summary = RequestType(request) + " seq " +
+                  std::to_string(static_cast<long long>(RequestSeq(request))) + ": " +
+                  std::to_string(bytes->size()) + " bytes, crc32 " + crc;
   return reply;
 }
 

@@ -12,6 +12,29 @@
 //   reboot readconfig     the configuration dump (terminal_config.h): one message with the three
 //                  sections on separate lines, or with split_dump three messages, the
 //                  "[CFG_SERVER_IP]:" one last
+//   set_adaptation_proto_req  stores "proto_name" and "3rd_name" (each when it is a
+//                  string; a request with neither changes nothing) and answers with what
+//                  it now stores:
+//                  {"type":"set_adaptation_proto_rsp","seq":<seq>,"code":0,
+//                   "proto_name":"proto_green_server","3rd_name":"3rd_default"} (the factory
+//                  values shown); a member of another type: "code":1,"msg":<why>, nothing stored
+//   set_language_req  stores "language_name" (a string) and answers
+//                  {"type":"set_language_rsp","seq":<seq>,"code":0,
+//                   "language_name":"language_chinese"} (the factory value shown); without
+//                  a string "language_name": "code":1,"msg":<why>, nothing stored
+//   shell_cmd      never runs anything: reads "cmd" as a POSIX shell would (shell_words.h)
+//                  and answers with the argument vector the command would get
+//                  {"type":"shell_cmd_rsp","seq":<seq>,"code":0,"words":["w1","w2",...],
+//                   "background":true|false} ("background": a final unquoted &, which is
+//                  no word), or, for a line that is no single simple command whose words
+//                  can be known (an unterminated quote, an unquoted ; | && || < > ( ) or
+//                  newline, ` or $( ), $NAME, a leading ~),
+//                  {"type":"shell_cmd_rsp","seq":<seq>,"code":1,"msg":<why>}
+//   update_3rd_app, update_ui_res  decode the Base64 of "data" (strictly: package_check.h)
+//                  and answer with the decoded size and its CRC-32 (zlib's, 8 hex digits):
+//                  {"type":"update_3rd_app_rsp","seq":<seq>,"code":0,"size":<bytes>,
+//                   "crc32":"cbf43926"} ("update_ui_res_rsp" likewise); no "data" string or
+//                  bad Base64: "code":1,"msg":<why>
 //   anything else  the text "unsupported request"
 // "seq" repeats the request's number "seq" (0 when it has none).
 #pragma once
@@ -62,12 +85,22 @@ class RequestHandler {
   Reply OnReadConfig(const cJSON& request);
   Reply OnReboot(const cJSON& request);
 
+  Reply OnSetAdaptationProto(const cJSON& request);
+  Reply OnSetLanguage(const cJSON& request);
+  Reply OnShellCommand(const cJSON& request);
+  Reply OnPackageUpload(const cJSON& request);
+
   Reply IdentityAnswer(const cJSON& request, const char* member, const std::string& value);
   static Reply Unsupported(std::string why);
 
   const TerminalIdentity& identity_;
   TerminalConfig& config_;
   ReplyOptions options_;
+
+  // What the protocol adapter and language requests set; kept across reboots.
+  std::string protoName_ = "proto_green_server";
+  std::string thirdName_ = "3rd_default";
+  std::string languageName_ = "language_chinese";
 };
 
 }  // namespace ovsim

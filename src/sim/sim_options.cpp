@@ -224,7 +224,9 @@ std::string UsageText() {
   return R"(Usage: ovterminal-sim [OPTION]...
 A simulated face-recognition terminal (or several) for the configuration tool:
 a TCP control port with NUL-terminated JSON messages, identity queries,
-configuration storage and dump, reboot, fault modes and announcements.
+configuration storage and dump, protocol and language settings, shell command
+lines answered with their words (never run), package uploads answered with
+size and CRC-32, reboot, fault modes and announcements.
 
 Standard output carries one line "listening HOST:PORT" per terminal once it
 listens (with --announce-only one line "announcing FIRST-LAST" once all

@@ -362,12 +362,19 @@ std::u16string Utf8ToWide(std::string_view text) {
 }
 
 std::string Base64Encode(const void* bytes, int32_t count) {
+  std::string result;
+  Base64EncodeAppend(bytes, count, result);
+  return result;
+}
+
+void Base64EncodeAppend(const void* bytes, int32_t count, std::string& appendTo) {
   if (count <= 0 || bytes == nullptr)
-    return {};
+    return;
   const auto* in = static_cast<const unsigned char*>(bytes);
   const auto size = static_cast<size_t>(count);
-  std::string result((size + 2) / 3 * 4, '\0');
-  char* out = result.data();
+  const size_t start = appendTo.size();
+  appendTo.resize(start + (size + 2) / 3 * 4);
+  char* out = appendTo.data() + start;
 
   size_t pos = 0;
   for (; pos + 3 <= size; pos += 3) {
@@ -392,7 +399,6 @@ std::string Base64Encode(const void* bytes, int32_t count) {
     out[2] = kBase64Alphabet[(b1 & 15) << 2];
     out[3] = '=';
   }
-  return result;
 }
 
 std::u16string_view CutWideText(std::u16string_view text, size_t max_units) {

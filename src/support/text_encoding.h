@@ -43,6 +43,9 @@ std::u16string Utf8ToWide(std::string_view text);
 // Base64 of the first count bytes, with padding and no line breaks; empty for
 // a count of 0 or less.
 std::string Base64Encode(const void* bytes, int32_t count);
+// The same appended to out, for callers that build a larger text around it
+// without copying the Base64 once more.
+void Base64EncodeAppend(const void* bytes, int32_t count, std::string& out);
 
 // The longest start of text with at most max_units UTF-16 units that does not
 // end between the two halves of a surrogate pair. For cutting control texts to

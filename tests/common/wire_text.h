@@ -25,6 +25,22 @@ inline std::string CommandWire(const std::string& command, int seq) {
          std::to_string(seq) + ",\n\t\"cmd\":\t\"" + command + "\"\n}";
 }
 
+// Any request whose body members sit at the top level after "type", "version"
+// and "seq", each written as its printed line without indentation or comma.
+inline std::string RequestWire(const std::string& type, int seq,
+                               const std::vector<std::string>& members) {
+  std::string text = "{\n\t\"type\":\t\"" + type + "\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t" +
+                     std::to_string(seq) + (members.empty() ? "\n" : ",\n");
+  for (size_t i = 0; i < members.size(); ++i)
+    text += "\t" + members[i] + (i + 1 < members.size() ? ",\n" : "\n");
+  return text + "}";
+}
+
+// A string member's printed line: "\"name\":\t\"value\"" (value needs no escapes).
+inline std::string StringMember(const std::string& name, const std::string& value) {
+  return "\"" + name + "\":\t\"" + value + "\"";
+}
+
 // base followed by more.
 inline std::vector<std::string> With(std::vector<std::string> base,
                                      const std::vector<std::string>& more) {

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fake_dialogs.h"
 #include "pages/adapter/DlgAdapter.h"
 #include "pages/common/view_support.h"
 #include "pages/debug/DlgDebug.h"
@@ -815,6 +816,7 @@ class ClickTest : public testing::TestWithParam<ClickCase> {};
 
 TEST_P(ClickTest, ReportsTheControlId) {
   const ClickCase& c = GetParam();
+  ovtest::FakeDialogs dialogs;  // the package choosers open a file dialog
   auto page = MakePage(c.page, c.layout);
   page->show();
   QSignalSpy spy(page.get(), SIGNAL(ButtonClicked(int)));

@@ -16,9 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "pages/adapter/adapter_requests.h"
+#include "pages/adapter/wifi_command.h"
 #include "pages/common/view_support.h"
+#include "pages/upload/package_upload.h"
 #include "resources/adapter_page_texts.h"
 #include "resources/language_tables.h"
+#include "resources/package_texts.h"
+#include "session/device_session.h"
 
 using namespace adapter_page;
 
@@ -41,7 +46,7 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
   auto* protocolLayout = GroupContents<QVBoxLayout>(protocolBox);
   protocolGroup_ = MakeRadioGroup(protocolBox, protocolLayout, kProtocolRadios,
                                   [layout](int id) { return Caption(id, layout); });
-  auto* save = MakeButton(this, IDC_SAVE, Caption(IDC_SAVE, layout));
+  save_ = MakeButton(this, IDC_SAVE, Caption(IDC_SAVE, layout));
 
   auto* interfaceBox = MakeGroup(this, kAdapterInterfaceGroup, AdapterInterfaceGroupTitle, layout);
   auto* interfaceLayout = GroupContents<QGridLayout>(interfaceBox);
@@ -53,9 +58,9 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
 
   auto* wifiBox = MakeGroup(this, kAdapterWifiGroup, AdapterWifiGroupTitle, layout);
   auto* wifiLayout = GroupContents<QGridLayout>(wifiBox);
-  auto* ssid = MakeEdit(wifiBox, IDC_WIFI_SSID);
-  auto* password = MakeEdit(wifiBox, IDC_WIFI_PASSWORD);
-  auto* encryption = MakeList(wifiBox, IDC_WIFI_ENCRYPTION);
+  auto* ssid = wifiNetworkName_ = MakeEdit(wifiBox, IDC_WIFI_SSID);
+  auto* password = wifiPassword_ = MakeEdit(wifiBox, IDC_WIFI_PASSWORD);
+  auto* encryption = wifiEncryptionType_ = MakeList(wifiBox, IDC_WIFI_ENCRYPTION);
   // The layout's list is sorted, so the types go in in alphabetical order.
   std::vector<std::string> types(std::begin(WifiEncryptionTypeItems),
                                  std::end(WifiEncryptionTypeItems));
@@ -78,7 +83,7 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
   wifiLayout->setColumnStretch(1, 1);
 
   auto* packageLayout = new QGridLayout;
-  auto* packagePath = MakeEdit(this, IDC_APP_FILE);
+  auto* packagePath = packagePath_ = MakeEdit(this, IDC_APP_FILE);
   packageLayout->addWidget(
       MakeLabel(this, packagePath, IDC_APP_FILE, Caption(IDC_APP_FILE, layout)), 0, 0);
   packageLayout->addWidget(packagePath, 0, 1, 1, 2);
@@ -91,7 +96,7 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
 
   auto* page = new QVBoxLayout(this);
   page->addWidget(protocolBox);
-  page->addWidget(save, 0, Qt::AlignLeft);
+  page->addWidget(save_, 0, Qt::AlignLeft);
   page->addWidget(interfaceBox);
   page->addWidget(wifiBox);
   page->addLayout(packageLayout);
@@ -111,6 +116,37 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
     if (!isControl)
       continue;
     connect(button, &QAbstractButton::clicked, this, [this, id] { emit ButtonClicked(id); });
+  }
+  connect(this, &DlgAdapter::ButtonClicked, this, &DlgAdapter::RunButton);
+  MoveFocusOnEnter(this, save_);
+}
+
+void DlgAdapter::Attach(DeviceSession& session) {
+  session_ = &session;
+}
+
+void DlgAdapter::RunButton(int id) {
+  if (id == IDC_SELECT_APP_FILE) {
+    ChooseFileInto(this, packagePath_, FromUtf8(kPackageFileFilter));
+    return;
+  }
+  if (session_ == nullptr)
+    return;
+  switch (id) {
+    case IDC_SAVE:
+      SaveAdaptationProto(*session_, protocolGroup_->checkedId(), interfaceList_->currentIndex(),
+                          protocolCounter_);
+      break;
+    case IDC_WIFI_CONNECT:
+      ConnectWifi(*session_,
+                  {ToU16(wifiNetworkName_->text()), ToU16(wifiEncryptionType_->currentText()),
+                   ToU16(wifiPassword_->text())});
+      break;
+    case IDC_UPDATE_APP_FILE:
+      UploadPackage(*session_, kApplicationPackage, ToU16(packagePath_->text()), packageCounter_);
+      break;
+    default:
+      break;
   }
 }
 

@@ -1,15 +1,21 @@
 // DlgAdapter: the protocol adapter page's view. It creates the page's controls
-// with the captions of one layout language and moves the start-up state between
-// them and an AdapterPageState. Requests are built by the page's model.
+// with the captions of one layout language, moves the start-up state between
+// them and an AdapterPageState, and turns the buttons into model calls: "save"
+// (adapter_requests.h), Wi-Fi "connect" (wifi_command.h) and the application
+// package upload (pages/upload/package_upload.h).
 #pragma once
 
 #include <QWidget>
 
 #include "pages/adapter/adapter_state.h"
 #include "resources/language.h"
+#include "session/request.h"
 
+class DeviceSession;
 class QButtonGroup;
 class QComboBox;
+class QLineEdit;
+class QPushButton;
 
 class DlgAdapter : public QWidget {
   Q_OBJECT
@@ -40,12 +46,27 @@ class DlgAdapter : public QWidget {
   // entries, true for shown).
   AdapterPageState ReadState() const;
 
+  // The session the buttons send through and log to; until then they do nothing.
+  void Attach(DeviceSession& session);
+
  signals:
   // A button, check box or radio button of the page was clicked.
   void ButtonClicked(int id);
 
  private:
+  void RunButton(int id);
+
   LayoutLanguage layout_;
   QButtonGroup* protocolGroup_ = nullptr;  // ids are the protocol indexes
   QComboBox* interfaceList_ = nullptr;
+  QLineEdit* wifiNetworkName_ = nullptr;
+  QLineEdit* wifiPassword_ = nullptr;
+  QComboBox* wifiEncryptionType_ = nullptr;
+  QLineEdit* packagePath_ = nullptr;
+  QPushButton* save_ = nullptr;
+
+  DeviceSession* session_ = nullptr;
+  // The counters live as long as the page.
+  SequenceCounter protocolCounter_;
+  SequenceCounter packageCounter_;
 };

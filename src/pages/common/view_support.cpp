@@ -1,5 +1,7 @@
 #include "pages/common/view_support.h"
 
+#include "pages/common/dialogs.h"
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -266,6 +269,47 @@ void SetGroupContents(QGroupBox* group, QLayout* contents) {
 QString GroupTitle(const QGroupBox* group) {
   const auto* titled = dynamic_cast<const TitledGroup*>(group);
   return titled ? titled->Heading()->text() : group->title();
+}
+
+void ChooseFileInto(QWidget* parent, QLineEdit* box, const QString& filter) {
+  const QString path = CurrentDialogs().ChooseFileToOpen(parent, filter);
+  if (!path.isEmpty())
+    box->setText(path);
+}
+
+namespace {
+
+class EnterMovesFocus : public QObject {
+ public:
+  EnterMovesFocus(QWidget* page, QWidget* target) : QObject(page), target_(target) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        target_->setFocus(Qt::OtherFocusReason);
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* target_;
+};
+
+}  // namespace
+
+void MoveFocusOnEnter(QWidget* page, QWidget* target) {
+  auto* filter = new EnterMovesFocus(page, target);
+  for (QWidget* child : page->findChildren<QWidget*>()) {
+    bool inPopup = false;
+    for (QWidget* up = child; up != nullptr && up != page; up = up->parentWidget())
+      inPopup |= up->isWindow();
+    if (!inPopup)
+      child->installEventFilter(filter);
+  }
 }
 
 QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<const int> ids,

@@ -89,6 +89,15 @@ QString GroupTitle(const QGroupBox* group);
 // Hides what a layout leaves out: each control the table hides in layout, with its label.
 void HideForLayout(QWidget* page, std::span<const ControlVisibility> hidden, LayoutLanguage layout);
 
+// The file chooser (through CurrentDialogs) with one filter; the chosen path
+// goes into box, and a cancel leaves it as it was.
+void ChooseFileInto(QWidget* parent, QLineEdit* box, const QString& filter);
+
+// Enter on any control the page has now (a list's popup aside, where Enter
+// picks the item) only moves the keyboard focus to target and is consumed:
+// Enter never presses a button of the page.
+void MoveFocusOnEnter(QWidget* page, QWidget* target);
+
 // Radio buttons for ids, added to layout in order, in one group whose button
 // ids are their positions; the first is checked.
 QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<const int> ids,

@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <QKeyEvent>
-
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -458,25 +456,7 @@ void DlgNormal::ConnectBehaviour() {
           });
 
   // Enter on any control of the page only moves the focus to "save config".
-  // A list's popup is a window of its own, where Enter picks the item.
-  for (QWidget* child : findChildren<QWidget*>()) {
-    bool inPopup = false;
-    for (QWidget* up = child; up != nullptr && up != this; up = up->parentWidget())
-      inPopup |= up->isWindow();
-    if (!inPopup)
-      child->installEventFilter(this);
-  }
-}
-
-bool DlgNormal::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      buttons_.at(IDC_SAVE_CONFIG)->setFocus(Qt::OtherFocusReason);
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
+  MoveFocusOnEnter(this, buttons_.at(IDC_SAVE_CONFIG));
 }
 
 void DlgNormal::ClickAutoIp() {

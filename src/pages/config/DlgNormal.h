@@ -90,7 +90,6 @@ class DlgNormal : public QWidget {
   // Shows a message box; after a check's message the focus goes to its field.
   void ShowMessage(const char* text);
   void FocusFieldOf(const char* message);
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QLabel* Label(int id) const;
   QGroupBox* MakeGroup(const char* key);

@@ -2,9 +2,9 @@
 // {"type": "set_config_req", "version": "1.0", "seq": n, "data": {"config": {...}}}.
 #pragma once
 
-#include "session/request.h"
 #include "pages/config/config_form.h"
 #include "pages/config/config_validation.h"
+#include "session/request.h"
 
 // The request with the members of "data"."config" in their fixed order and with
 // their presence rules; with simpleMode only the server and network members.

@@ -12,7 +12,11 @@
 #include <iterator>
 
 #include "pages/common/view_support.h"
+#include "pages/language/language_request.h"
+#include "pages/upload/package_upload.h"
 #include "resources/language_page_texts.h"
+#include "resources/package_texts.h"
+#include "session/device_session.h"
 
 using namespace language_page;
 
@@ -32,7 +36,7 @@ DlgLanguage::DlgLanguage(LayoutLanguage layout, QWidget* parent)
   slotGroup_ = MakeRadioGroup(this, slotLayout, kSlotRadios,
                               [this](int id) { return Caption(id, layout_); });
 
-  QLineEdit* packagePath = MakeEdit(this, IDC_UI_FILE);
+  QLineEdit* packagePath = packagePath_ = MakeEdit(this, IDC_UI_FILE);
   QLabel* packageLabel = MakeLabel(this, packagePath, IDC_UI_FILE, Caption(IDC_UI_FILE, layout_));
   auto* package = new QGridLayout;
   package->addWidget(packageLabel, 0, 0);
@@ -46,7 +50,8 @@ DlgLanguage::DlgLanguage(LayoutLanguage layout, QWidget* parent)
 
   auto* page = new QVBoxLayout(this);
   page->addLayout(slotLayout);
-  page->addWidget(MakeButton(this, IDC_SAVE, Caption(IDC_SAVE, layout_)), 0, Qt::AlignLeft);
+  QPushButton* save = MakeButton(this, IDC_SAVE, Caption(IDC_SAVE, layout_));
+  page->addWidget(save, 0, Qt::AlignLeft);
   page->addSpacing(12);
   page->addLayout(package);
   page->addStretch(1);
@@ -58,6 +63,25 @@ DlgLanguage::DlgLanguage(LayoutLanguage layout, QWidget* parent)
       continue;
     connect(button, &QAbstractButton::clicked, this, [this, id] { emit ButtonClicked(id); });
   }
+  connect(this, &DlgLanguage::ButtonClicked, this, &DlgLanguage::RunButton);
+  MoveFocusOnEnter(this, save);
+}
+
+void DlgLanguage::Attach(DeviceSession& session) {
+  session_ = &session;
+}
+
+void DlgLanguage::RunButton(int id) {
+  if (id == IDC_SELECT_UI_FILE) {
+    ChooseFileInto(this, packagePath_, FromUtf8(kPackageFileFilter));
+    return;
+  }
+  if (session_ == nullptr)
+    return;
+  if (id == IDC_SAVE)
+    SaveLanguage(*session_, slotGroup_->checkedId(), languageCounter_);
+  else if (id == IDC_UPDATE_UI_FILE)
+    UploadPackage(*session_, kUiResourcePackage, ToU16(packagePath_->text()), packageCounter_);
 }
 
 void DlgLanguage::WriteState(const LanguagePageState& state) {

@@ -1,7 +1,9 @@
 // DlgLanguage: the language page's view. It creates the three language slots,
 // the save button and the resource package controls with the captions of the
-// layout shown, and moves the start-up state between them and a
-// LanguagePageState.
+// layout shown, moves the start-up state between them and a
+// LanguagePageState, and turns the buttons into model calls: "save"
+// (language_request.h) and the resource package upload
+// (pages/upload/package_upload.h).
 #pragma once
 
 #include <QWidget>
@@ -11,8 +13,11 @@
 
 #include "pages/language/language_state.h"
 #include "resources/language.h"
+#include "session/request.h"
 
+class DeviceSession;
 class QButtonGroup;
+class QLineEdit;
 
 class DlgLanguage : public QWidget {
   Q_OBJECT
@@ -35,12 +40,23 @@ class DlgLanguage : public QWidget {
   // gave (empty where the layout's caption stands).
   LanguagePageState ReadState() const;
 
+  // The session the buttons send through and log to; until then they do nothing.
+  void Attach(DeviceSession& session);
+
  signals:
   // A button or radio button of the page was clicked.
   void ButtonClicked(int id);
 
  private:
+  void RunButton(int id);
+
   LayoutLanguage layout_;
   QButtonGroup* slotGroup_ = nullptr;  // ids are the language indexes
   std::array<std::u16string, 3> slotCaptions_;
+  QLineEdit* packagePath_ = nullptr;
+
+  DeviceSession* session_ = nullptr;
+  // The counters live as long as the page.
+  SequenceCounter languageCounter_;
+  SequenceCounter packageCounter_;
 };

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "session/device_session.h"
+#include "common/connected_session.h"
 #include "common/loopback.h"
 #include "common/pane_recorder.h"
 #include "common/wire_text.h"
+#include "session/device_session.h"
 
 namespace {
 
@@ -13,23 +14,10 @@ std::string CommandText(const std::string& command, int seq) {
   return ovtest::CommandWire(command, seq) + std::string(1, '\0');
 }
 
-class TerminalCommandsTest : public testing::Test {
+class TerminalCommandsTest : public ovtest::ConnectedSession {
  protected:
-  void SetUp() override {
-    session.SetHooks(pane.Hooks());
-    const std::string address = "127.0.0.1:" + std::to_string(listener.Port());
-    ASSERT_EQ(session.ToggleConnection(std::u16string(address.begin(), address.end())),
-              ConnectCaption::Disconnect);
-    peer = listener.Accept();
-    ASSERT_TRUE(peer.Valid());
-  }
   std::string Next(size_t bytes) { return peer.ReadBytes(bytes); }
 
-  QueueExecutor owner;
-  DeviceSession session{owner};
-  ovtest::PaneRecorder pane;
-  ovtest::LoopbackListener listener;
-  ovtest::PeerConnection peer;
   TerminalCommandCounters counters;
 };
 

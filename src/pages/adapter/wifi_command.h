@@ -1,0 +1,73 @@
+// The protocol adapter page's Wi-Fi connect: the terminal joins a network when
+// its script /customer/start_wifi3.sh runs with the network name, the
+// encryption type and the password as its three arguments. The tool sends the
+// command line as a "shell_cmd" request, which the terminal runs in a shell.
+//
+// The shell would read a blank, a quote, ";", "$" or "`" in a field as its own
+// syntax: "x; reboot" as a network name would run a second command, a name
+// with a blank would arrive as two arguments, and an empty encryption type
+// would move the password into its place. So each field is quoted for the
+// shell when it needs it (QuoteShellArgument); ordinary fields go out bare, as
+// the terminals have always received them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "session/request.h"
+
+class DeviceSession;
+
+inline constexpr const char* kShellCommandRequestType = "shell_cmd";
+inline constexpr const char* kWifiScript = "/customer/start_wifi3.sh";
+
+// What the script takes, in bytes of the system code page.
+inline constexpr size_t kWifiNetworkNameMaxBytes = 63;
+inline constexpr size_t kWifiEncryptionTypeMaxBytes = 15;
+inline constexpr size_t kWifiPasswordMaxBytes = 63;
+
+// Log lines for fields the script cannot take; nothing is sent then.
+inline constexpr const char* kLogWifiNetworkNameTooLong =
+    "wifi network name is more than 63 bytes, nothing sent\n";
+inline constexpr const char* kLogWifiEncryptionTypeTooLong =
+    "wifi encryption type is more than 15 bytes, nothing sent\n";
+inline constexpr const char* kLogWifiPasswordTooLong =
+    "wifi password is more than 63 bytes, nothing sent\n";
+
+// The three fields as the page holds them: the network name (box 1064), the
+// selected encryption type (list 1070; empty when none is selected) and the
+// password (box 1069).
+struct WifiFields {
+  std::u16string networkName;
+  std::u16string encryptionType;
+  std::u16string password;
+};
+
+// The word a POSIX shell reads back as exactly these bytes: the bytes
+// themselves when each is one of A-Z a-z 0-9 _ . @ % + = : , / - (and there is
+// at least one), otherwise the bytes in single quotes, an embedded ' written
+// as '\''.
+std::string QuoteShellArgument(std::string_view bytes);
+
+struct WifiCommandLine {
+  std::string line;               // "/customer/start_wifi3.sh NAME TYPE PASSWORD&"
+  const char* refusal = nullptr;  // one of the kLogWifi* lines when a field is too long
+};
+
+// Converts the fields to the system code page (WideToAnsi), checks their
+// lengths (the network name first, then the encryption type, then the
+// password) and builds the command line: the script, a blank, each quoted
+// field followed by a blank but the last, and a closing "&".
+WifiCommandLine BuildWifiCommandLine(const WifiFields& fields);
+
+// {"type": "shell_cmd", "version": "1.0", "seq": 0, "cmd": commandLine}: the
+// Wi-Fi command always carries "seq" 0. nullptr when cJSON cannot build it.
+JsonPtr BuildWifiShellRequest(const std::string& commandLine);
+
+// Logs the command line, then "\n", then sends it as "shell_cmd".
+void SendWifiCommand(DeviceSession& session, const std::string& commandLine);
+
+// "connect" (button 1071): builds the command line and sends it, or logs the
+// refusal and sends nothing.
+void ConnectWifi(DeviceSession& session, const WifiFields& fields);
