@@ -76,14 +76,36 @@ void SetReuseAddress(ov_socket s) {
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
 }
 
-bool SendAll(ov_socket s, const char* bytes, size_t length) {
+bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs) {
+#ifdef _WIN32
+  // Winsock has no per-call non-blocking send: the socket's send time-out
+  // bounds each call instead (the socket is closed after one expires anyway).
+  const DWORD timeout = stallMs < 0 ? 0 : static_cast<DWORD>(stallMs);
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+#endif
   while (length > 0) {
 #ifdef _WIN32
     int sent = send(s, bytes, static_cast<int>(length), 0);
+    if (sent < 0 && WSAGetLastError() == WSAETIMEDOUT) {
+      errno = ETIMEDOUT;
+      return false;
+    }
 #else
-    ssize_t sent = send(s, bytes, length, MSG_NOSIGNAL);
+    ssize_t sent = send(s, bytes, length, MSG_NOSIGNAL | (stallMs >= 0 ? MSG_DONTWAIT : 0));
     if (sent < 0 && errno == EINTR)
       continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Wait for room; a peer that makes none within stallMs is taken to be gone.
+      pollfd ready{s, POLLOUT, 0};
+      const int polled = poll(&ready, 1, stallMs);
+      if (polled == 0) {
+        errno = ETIMEDOUT;
+        return false;
+      }
+      if (polled < 0 && errno != EINTR)
+        return false;
+      continue;
+    }
 #endif
     if (sent <= 0)
       return false;
