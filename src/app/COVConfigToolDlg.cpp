@@ -15,7 +15,6 @@
 #include <cstdio>
 
 #include "app/about_box.h"
-#include "session/defaults_file.h"
 #include "app/log_pane.h"
 #include "pages/adapter/DlgAdapter.h"
 #include "pages/common/dialogs.h"
@@ -27,6 +26,7 @@
 #include "resources/app_icon.h"
 #include "resources/language_tables.h"
 #include "resources/main_window_texts.h"
+#include "session/defaults_file.h"
 
 COVConfigToolDlg* TheMainWindow = nullptr;
 
@@ -113,6 +113,7 @@ void COVConfigToolDlg::BuildLayout() {
   top->addWidget(about_);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setObjectName(QStringLiteral("splitter"));
   split->addWidget(tabs_);
   split->addWidget(pane_);
   split->setStretchFactor(0, 3);

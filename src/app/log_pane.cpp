@@ -1,11 +1,47 @@
 #include "app/log_pane.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
 
 #include "pages/common/view_support.h"
+
+bool IsFixedPitch(const QFont& font) {
+  if (QFontInfo(font).fixedPitch())
+    return true;
+  // Fonts that fontconfig calls dual-width (CJK monospace) still line up ASCII.
+  const QFontMetricsF metrics(font);
+  const qreal width = metrics.horizontalAdvance(QLatin1Char(' '));
+  for (char c = '!'; c <= '~'; ++c) {
+    if (metrics.horizontalAdvance(QLatin1Char(c)) != width)
+      return false;
+  }
+  return true;
+}
+
+QFont FirstFixedPitchFont(const QList<QFont>& candidates) {
+  for (const QFont& font : candidates) {
+    if (IsFixedPitch(font))
+      return font;
+  }
+  return candidates.isEmpty() ? QFont() : candidates.front();
+}
+
+QFont LogPaneFont() {
+  const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QList<QFont> candidates = {system};
+  for (const char* family : {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Noto Mono",
+                             "Courier New", "Noto Sans Mono CJK SC"}) {
+    QFont font = system;  // same size
+    font.setFamily(QString::fromLatin1(family));
+    font.setStyleHint(QFont::TypeWriter);
+    candidates.push_back(font);
+  }
+  return FirstFixedPitchFont(candidates);
+}
 
 LogPane::LogPane(QWidget* parent, int maximumLines) : QPlainTextEdit(parent) {
   setReadOnly(true);
@@ -13,9 +49,18 @@ LogPane::LogPane(QWidget* parent, int maximumLines) : QPlainTextEdit(parent) {
   setMaximumBlockCount(maximumLines);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // Terminals print tables and formatted JSON: a fixed font, tabs of four columns.
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
+}
+
+void LogPane::UseLogFont() {
+  if (logFontSet_)
+    return;
+  logFontSet_ = true;
+  // Terminals print tables and formatted JSON: a fixed font, tabs of four
+  // columns, with exact advances (rounded ones would put the stops between two
+  // columns). Loading the font takes a good part of the window's start, so it
+  // waits for the first text.
+  setFont(LogPaneFont());
+  setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) * 4);
 }
 
 void LogPane::Append(const PaneUnit& unit) {
@@ -38,6 +83,7 @@ void LogPane::Flush() {
   flushScheduled_ = false;
   if (pending_.isEmpty())
     return;
+  UseLogFont();
   QScrollBar* bar = verticalScrollBar();
   const bool pinned = bar->value() >= bar->maximum();
   QTextCursor cursor(document());

@@ -8,12 +8,24 @@
 // unless the user has scrolled up.
 #pragma once
 
+#include <QFont>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QString>
 
 #include "session/log_split.h"
 
 inline constexpr int kLogPaneMaximumLines = 100000;
+
+// Whether every printable ASCII character of font, as this machine renders it,
+// takes the same width: what makes dumps and JSON line up.
+bool IsFixedPitch(const QFont& font);
+// The first of candidates that is fixed-pitch; the first candidate when none is.
+QFont FirstFixedPitchFont(const QList<QFont>& candidates);
+// The pane's font: the system's fixed font when it really is one (without a
+// monospace font installed, fontconfig answers with a proportional one), else
+// the first common monospace family that is.
+QFont LogPaneFont();
 
 class LogPane : public QPlainTextEdit {
  public:
@@ -29,6 +41,9 @@ class LogPane : public QPlainTextEdit {
   void ClearLog();
 
  private:
+  void UseLogFont();
+
   QString pending_;
   bool flushScheduled_ = false;
+  bool logFontSet_ = false;
 };

@@ -12,7 +12,13 @@ const char* const kAboutButtonText = "?";
 const char* const kCalibrationSucceededMessage = "校准成功";
 
 const AboutBoxTexts& AboutBoxTextsFor(LayoutLanguage layout) {
-  static const AboutBoxTexts chinese = {"关于 OVConfigTool", "OVConfigTool，1.0 版", "确定"};
-  static const AboutBoxTexts japanese = {"关于 MZTool", "MZTool，1.0 版", "确定"};
-  return layout == LayoutLanguage::Japanese ? japanese : chinese;
+  // In the order of LayoutLanguage. The Japanese version keeps its own texts as
+  // they have always been.
+  static const AboutBoxTexts versions[kLayoutLanguageCount] = {
+      {"About OVConfigTool", "OVConfigTool, Version 1.0", "OK"},
+      {"关于 OVConfigTool", "OVConfigTool，1.0 版", "确定"},
+      {"關於 OVConfigTool", "OVConfigTool，1.0 版", "確定"},
+      {"关于 MZTool", "MZTool，1.0 版", "确定"},
+  };
+  return versions[static_cast<int>(layout)];
 }

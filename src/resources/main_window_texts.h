@@ -27,8 +27,7 @@ extern const char* const kAboutButtonText;
 // The message box shown when the terminal reports a successful temperature calibration.
 extern const char* const kCalibrationSucceededMessage;
 
-// The about box exists in a Simplified Chinese and a Japanese version; every
-// other language gets the Simplified Chinese one.
+// The about box's texts in each layout language.
 struct AboutBoxTexts {
   const char* title;
   const char* versionLine;

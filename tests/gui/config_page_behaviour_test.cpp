@@ -7,9 +7,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <ostream>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/COVConfigToolDlg.h"
 #include "app/log_pane.h"
@@ -22,6 +28,7 @@
 #include "pages/common/view_support.h"
 #include "pages/config/DlgNormal.h"
 #include "pages/config/config_ids.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -34,17 +41,10 @@ std::string Nul() {
 class ConfigPageAtWork : public testing::Test {
  protected:
   void Start(uint16_t uiLanguage = kUiLanguageUsEnglish, const char* defaults = nullptr) {
-    if (defaults != nullptr) {
-      FILE* file = fopen(dir.File("DefaultValue.json").c_str(), "wb");
-      fputs(defaults, file);
-      fclose(file);
-    }
-    WindowOptions options;
-    options.uiLanguage = uiLanguage;
-    options.defaultsPath = dir.File("DefaultValue.json");
-    window = std::make_unique<COVConfigToolDlg>(options);
+    fixture = std::make_unique<ovtest::WindowFixture>(uiLanguage, defaults);
+    window = fixture->get();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   }
   void Connect(const std::string& address) {
     window->AddressBox()->setText(QString::fromStdString(address));
@@ -72,9 +72,13 @@ class ConfigPageAtWork : public testing::Test {
     return Until([&] { return window->Pane()->toPlainText().contains(text); });
   }
 
+  // The window's folder holds its defaults file.
+  std::string File(const std::string& name) const { return fixture->File(name); }
+
   ovtest::FakeDialogs dialogs;
   ovtest::TempDir dir;
-  std::unique_ptr<COVConfigToolDlg> window;
+  std::unique_ptr<ovtest::WindowFixture> fixture;
+  COVConfigToolDlg* window = nullptr;
 };
 
 TEST_F(ConfigPageAtWork, UpdateConfigThenSaveConfigSendsTheEditedForm) {
@@ -137,6 +141,134 @@ TEST_F(ConfigPageAtWork, RefusedFormShowsItsMessageAndSendsNothing) {
   EXPECT_EQ(received.find("\"seq\":\t1"), std::string::npos);
 }
 
+// After a check's message the focus is on the field the message is about,
+// with its whole text selected for typing anew.
+struct FocusCase {
+  const char* message;
+  int field;
+  std::vector<std::pair<int, QString>> texts;  // set before the press, on top of port and name
+  bool staticIp = false;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* out) {
+  *out << c.message;
+}
+
+const FocusCase kFocusCases[] = {
+    {"server port is invalid", IDC_SERVER_PORT, {{IDC_SERVER_PORT, "0"}}},
+    {"device ip is invalid", IDC_DEVICE_IP, {{IDC_DEVICE_IP, "192.168.1"}}, true},
+    {"device gateway is invalid",
+     IDC_GATEWAY,
+     {{IDC_DEVICE_IP, "192.168.1.9"}, {IDC_GATEWAY, "1a2b3c4"}},
+     true},
+    {"device netmask is invalid",
+     IDC_NETMASK,
+     {{IDC_DEVICE_IP, "192.168.1.9"}, {IDC_NETMASK, "255.255.255.256"}},
+     true},
+    {"device dns1 is invalid",
+     IDC_DNS1,
+     {{IDC_DEVICE_IP, "192.168.1.9"}, {IDC_DNS1, " 8.8.8.8"}},
+     true},
+    {"device dns2 is invalid",
+     IDC_DNS2,
+     {{IDC_DEVICE_IP, "192.168.1.9"}, {IDC_DNS2, "8.8.08.8"}},
+     true},
+    {"device name is invalid", IDC_DEVICE_NAME, {{IDC_DEVICE_NAME, ""}}},
+    {"volume value is invalid", IDC_VOLUME, {{IDC_VOLUME, "101"}}},
+    {"low power trigger time is invalid",
+     IDC_LOW_POWER_TRIGGER_TIME,
+     {{IDC_LOW_POWER_TRIGGER_TIME, "0"}}},
+    {"name display keep time is invalid",
+     IDC_NAME_DISPLAY_KEEP_TIME,
+     {{IDC_NAME_DISPLAY_KEEP_TIME, "0"}}},
+    {"ic device type is invalid", IDC_IC_READ_TYPE, {{IDC_IC_READ_TYPE, "-1"}}},
+    {"open door type is invalid", IDC_OPEN_DOOR_TYPE, {{IDC_OPEN_DOOR_TYPE, "-1"}}},
+    {"temp warning value is invalid", IDC_TEMP_WARNING_VALUE, {{IDC_TEMP_WARNING_VALUE, "-0.5"}}},
+};
+
+class RefusedFormFocus : public ConfigPageAtWork,
+                         public testing::WithParamInterface<std::tuple<FocusCase, bool>> {
+ protected:
+  // The field's own edit box: the open door type's is its list's.
+  QLineEdit* EditOf(int id) {
+    if (auto* list = Control<QComboBox>(id))
+      return list->lineEdit();
+    return Control<QLineEdit>(id);
+  }
+};
+
+TEST_P(RefusedFormFocus, FocusGoesToTheFieldTheMessageIsAbout) {
+  const FocusCase& c = std::get<0>(GetParam());
+  const bool japanese = std::get<1>(GetParam());  // "set config" instead of "save config"
+  Start(japanese ? kUiLanguageJapanese : kUiLanguageUsEnglish);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EditOf(IDC_SERVER_PORT)->setText("80");
+  EditOf(IDC_DEVICE_NAME)->setText("Gate");
+  // Without either box ticked the network fields are checked (and fail) first.
+  QTest::mouseClick(Control<QCheckBox>(c.staticIp ? IDC_STATIC_IP : IDC_AUTO_IP), Qt::LeftButton);
+  for (const auto& [id, text] : c.texts)
+    EditOf(id)->setText(text);
+
+  const int button = japanese ? IDC_SET_CONFIG : IDC_SAVE_CONFIG;
+  Click(button);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, c.message);
+  QLineEdit* edit = EditOf(c.field);
+  EXPECT_TRUE(edit->hasFocus()) << "focus on "
+                                << (QApplication::focusWidget()
+                                        ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("nothing"));
+  EXPECT_EQ(edit->selectedText(), edit->text());
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, RefusedFormFocus,
+                         testing::Combine(testing::ValuesIn(kFocusCases), testing::Bool()));
+
+TEST_F(ConfigPageAtWork, OtherMessagesLeaveTheFocusWhereItWas) {
+  Start(kUiLanguageJapanese);  // no defaults file: storing fails
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  Type(IDC_SERVER_PORT, "80");
+  QTest::mouseClick(Control<QCheckBox>(IDC_AUTO_IP), Qt::LeftButton);
+  Type(IDC_DEVICE_NAME, "Gate");
+  Click(IDC_SET_CONFIG);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "  set config failure");
+  EXPECT_TRUE(Page()->Button(IDC_SET_CONFIG)->hasFocus());
+}
+
+// The real message box: once it is closed, the focus is on the field.
+TEST_F(ConfigPageAtWork, FocusReachesTheFieldPastARealMessageBox) {
+  Start();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  Type(IDC_SERVER_PORT, "80");
+  QTest::mouseClick(Control<QCheckBox>(IDC_AUTO_IP), Qt::LeftButton);
+  SetDialogs(nullptr);
+  QTimer closer;
+  closer.setInterval(10);
+  int closed = 0;
+  QObject::connect(&closer, &QTimer::timeout, [&closed] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      box->accept();
+      ++closed;
+    }
+  });
+  closer.start();
+  Click(IDC_SAVE_CONFIG);  // the terminal name is empty
+  closer.stop();
+  SetDialogs(&dialogs);
+  // The window manager gives the window back its activation (the offscreen
+  // platform has none to do it); the field is then the focus.
+  QLineEdit* name = Control<QLineEdit>(IDC_DEVICE_NAME);
+  EXPECT_EQ(window->focusWidget(), name);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_TRUE(name->hasFocus());
+  EXPECT_EQ(closed, 1);
+}
+
 TEST_F(ConfigPageAtWork, WithoutConnectionSaveConfigLogsNotConnected) {
   Start();
   Type(IDC_SERVER_PORT, "80");
@@ -187,7 +319,7 @@ TEST_F(ConfigPageAtWork, SetConfigStoresTheFormInTheDefaultsFile) {
   Click(IDC_SET_CONFIG);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "  set config success");
-  const std::string stored = ovtest::ReadFileBytes(dir.File("DefaultValue.json"));
+  const std::string stored = ovtest::ReadFileBytes(File("DefaultValue.json"));
   EXPECT_EQ(stored.substr(0, 16), "{\n\t\"ui_debug\":\t1");
   EXPECT_NE(stored.find("\t\"edit_device_name\":\t\"Gate\",\n"), std::string::npos);
   EXPECT_EQ(stored.back(), '\0');
@@ -201,7 +333,7 @@ TEST_F(ConfigPageAtWork, SetConfigNeverCreatesTheFile) {
   Click(IDC_SET_CONFIG);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "  set config failure");
-  EXPECT_EQ(ovtest::ReadFileBytes(dir.File("DefaultValue.json")), "");
+  EXPECT_EQ(ovtest::ReadFileBytes(File("DefaultValue.json")), "");
 }
 
 // A hand edit that broke the file (a trailing comma): the window starts as
@@ -217,7 +349,7 @@ TEST_F(ConfigPageAtWork, SetConfigLeavesAFileThatDoesNotParseAsItIs) {
   Click(IDC_SET_CONFIG);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "  set config failure");
-  EXPECT_EQ(ovtest::ReadFileBytes(dir.File("DefaultValue.json")), edited);
+  EXPECT_EQ(ovtest::ReadFileBytes(File("DefaultValue.json")), edited);
 }
 
 // The simplified mode keeps the name disabled: an empty one cannot stop
@@ -230,7 +362,7 @@ TEST_F(ConfigPageAtWork, SimplifiedModeSetConfigIsNotStoppedByADisabledField) {
   Click(IDC_SET_CONFIG);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, "  set config success");
-  const std::string stored = ovtest::ReadFileBytes(dir.File("DefaultValue.json"));
+  const std::string stored = ovtest::ReadFileBytes(File("DefaultValue.json"));
   EXPECT_NE(stored.find("\t\"edit_device_name\":\t\"\",\n"), std::string::npos);
   EXPECT_NE(stored.find("\t\"edit_device_music_size\":\t\"400\",\n"), std::string::npos);
 }
@@ -239,10 +371,15 @@ TEST_F(ConfigPageAtWork, SimplifiedModeSetConfigIsNotStoppedByADisabledField) {
 TEST_F(ConfigPageAtWork, FifoForADefaultsFileStartsTheWindowAsWithoutOne) {
   const std::string path = dir.File("DefaultValue.json");
   ASSERT_TRUE(ovtest::MakeFifo(path));
-  EXPECT_TRUE(ovtest::EndsWithoutWaitingOnFifo(path, [&] { Start(); }));
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->Tabs()->count(), 1);
-  EXPECT_FALSE(Control<QCheckBox>(IDC_LOW_POWER)->isChecked());
+  WindowOptions options;
+  options.uiLanguage = kUiLanguageUsEnglish;
+  options.defaultsPath = path;
+  std::unique_ptr<COVConfigToolDlg> started;
+  EXPECT_TRUE(ovtest::EndsWithoutWaitingOnFifo(
+      path, [&] { started = std::make_unique<COVConfigToolDlg>(options); }));
+  ASSERT_NE(started, nullptr);
+  EXPECT_EQ(started->Tabs()->count(), 1);
+  EXPECT_FALSE(FindControl<QCheckBox>(started->NormalPage(), IDC_LOW_POWER)->isChecked());
 }
 
 TEST_F(ConfigPageAtWork, EnterOnAnyControlOnlyMovesTheFocusToSaveConfig) {

@@ -205,7 +205,7 @@ TEST(ConfigPageView, ShowsTheCaptionsOfItsLayout) {
     for (int i = 0; i < 6; ++i) {
       QGroupBox* group = FindGroup(page, kGroupKeys[i]);
       ASSERT_NE(group, nullptr);
-      EXPECT_EQ(group->title(), U8(expected.groupTitles[i])) << kGroupKeys[i];
+      EXPECT_EQ(GroupTitle(group), U8(expected.groupTitles[i])) << kGroupKeys[i];
     }
   }
 }

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <cstdio>
+#include <ostream>
 
 #include "app/log_pane.h"
 #include "common/loopback.h"
@@ -29,34 +30,13 @@
 #include "pages/language/DlgLanguage.h"
 #include "pages/terminals/DlgDeviceInfo.h"
 #include "resources/main_window_texts.h"
+#include "window_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// A window started in its own working directory, with or without a defaults file.
-class WindowFixture {
- public:
-  explicit WindowFixture(uint16_t uiLanguage = kUiLanguageUsEnglish,
-                         const char* defaults = nullptr) {
-    if (defaults != nullptr) {
-      FILE* file = fopen(dir_.File("DefaultValue.json").c_str(), "wb");
-      fputs(defaults, file);
-      fclose(file);
-    }
-    WindowOptions options;
-    options.uiLanguage = uiLanguage;
-    options.defaultsPath = dir_.File("DefaultValue.json");
-    window_ = std::make_unique<COVConfigToolDlg>(options);
-  }
-  COVConfigToolDlg& operator*() { return *window_; }
-  COVConfigToolDlg* operator->() { return window_.get(); }
-  const std::string& Dir() const { return dir_.Path(); }
-
- private:
-  ovtest::TempDir dir_;
-  std::unique_ptr<COVConfigToolDlg> window_;
-};
+using ovtest::WindowFixture;
 
 QStringList TabTitlesOf(const COVConfigToolDlg& window) {
   QStringList titles;
@@ -354,7 +334,22 @@ TEST(MainWindow, EnterNeverClosesTheWindow) {
   EXPECT_EQ(window->Pane()->toPlainText(), "");
 }
 
-TEST(MainWindow, AboutBoxOnF1ShowsNameAndVersion) {
+struct AboutCase {
+  uint16_t uiLanguage;
+  const char* title;
+  const char* version;
+  const char* ok;
+};
+
+void PrintTo(const AboutCase& c, std::ostream* out) {
+  char id[8];
+  snprintf(id, sizeof id, "0x%04X", c.uiLanguage);
+  *out << id;
+}
+
+class AboutBoxTest : public testing::TestWithParam<AboutCase> {};
+
+TEST_P(AboutBoxTest, OnF1AndTheButtonShowsNameAndVersionInTheUsersLanguage) {
   ovtest::FakeDialogs dialogs;
   QString title, version, ok;
   dialogs.onModal = [&](QWidget* box) {
@@ -362,17 +357,27 @@ TEST(MainWindow, AboutBoxOnF1ShowsNameAndVersion) {
     version = box->findChild<QLabel*>("about.version")->text();
     ok = box->findChild<QPushButton*>("about.ok")->text();
   };
-  WindowFixture window(kUiLanguageJapanese);
+  WindowFixture window(GetParam().uiLanguage);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&*window));
   QTest::keyClick(&*window, Qt::Key_F1);
   EXPECT_EQ(dialogs.modalRuns, 1);
-  EXPECT_EQ(title, "关于 MZTool");
-  EXPECT_EQ(version, "MZTool，1.0 版");
-  EXPECT_EQ(ok, "确定");
+  EXPECT_EQ(title, QString::fromUtf8(GetParam().title));
+  EXPECT_EQ(version, QString::fromUtf8(GetParam().version));
+  EXPECT_EQ(ok, QString::fromUtf8(GetParam().ok));
   QTest::mouseClick(window->findChild<QPushButton*>("about.button"), Qt::LeftButton);
   EXPECT_EQ(dialogs.modalRuns, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, AboutBoxTest,
+    testing::Values(
+        AboutCase{kUiLanguageUsEnglish, "About OVConfigTool", "OVConfigTool, Version 1.0", "OK"},
+        AboutCase{kUiLanguageGerman, "About OVConfigTool", "OVConfigTool, Version 1.0", "OK"},
+        AboutCase{kUiLanguageChinaChinese, "关于 OVConfigTool", "OVConfigTool，1.0 版", "确定"},
+        AboutCase{kUiLanguageTaiwanChinese, "關於 OVConfigTool", "OVConfigTool，1.0 版", "確定"},
+        AboutCase{kUiLanguageHongKongChinese, "關於 OVConfigTool", "OVConfigTool，1.0 版", "確定"},
+        AboutCase{kUiLanguageJapanese, "关于 MZTool", "MZTool，1.0 版", "确定"}));
 
 TEST(MainWindow, CalibrationSuccessShowsItsMessageBox) {
   ovtest::FakeDialogs dialogs;

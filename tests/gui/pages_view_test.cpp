@@ -86,7 +86,7 @@ std::unique_ptr<QWidget> MakePage(Page page, LayoutLanguage layout) {
 QString ShownText(const QWidget& page, const QString& name) {
   auto* object = page.findChild<QObject*>(name);
   if (auto* group = qobject_cast<QGroupBox*>(object))
-    return group->title();
+    return GroupTitle(group);
   if (auto* button = qobject_cast<QAbstractButton*>(object))
     return button->text();
   if (auto* label = qobject_cast<QLabel*>(object))
@@ -582,6 +582,25 @@ TEST(TerminalsViewTest, ClickingAColumnTitleLeavesTheRowOrder) {
   }
   EXPECT_EQ(page.TerminalList()->item(0, 0)->text(), QStringLiteral("192.168.1.9"));
   EXPECT_EQ(page.TerminalList()->item(1, 0)->text(), QStringLiteral("192.168.1.10"));
+}
+
+// The column titles appear with the page, as a row above the terminals, and
+// the first terminal's row starts right below them.
+TEST(TerminalsViewTest, ColumnTitlesStandAboveTheRowsOnceShown) {
+  DlgDeviceInfo page(L::English);
+  page.AppendTerminalRow({"192.168.1.9", "", "", "", ""});
+  page.resize(800, 600);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  QTableWidget* list = page.TerminalList();
+  QHeaderView* header = list->horizontalHeader();
+  ASSERT_TRUE(header->isVisible());
+  EXPECT_GE(header->height(), header->fontMetrics().height());
+  EXPECT_EQ(list->viewport()->geometry().top(), header->geometry().bottom() + 1);
+  // A click on the first row lands on it, not on the titles.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0, 1)).center());
+  EXPECT_TRUE(list->item(0, 1)->isSelected());
 }
 
 TEST(TerminalsViewTest, PortBoxTakesOnlyTypedDigits) {

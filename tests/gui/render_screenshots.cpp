@@ -9,6 +9,7 @@
 
 #include "app/COVConfigToolDlg.h"
 #include "app/about_box.h"
+#include "app/log_pane.h"
 
 namespace {
 
@@ -60,8 +61,15 @@ int main(int argc, char** argv) {
         "{\n\t\"type\":\t\"set_config_rsp\",\n\t\"seq\":\t0,\n\t\"code\":\t0,\n\t\"msg\":"
         "\t\"success\",\n"
         "\t\"mac\":\t\"02:4F:56:00:00:02\"\n}");
+    window.Session().Log(
+        "[CFG_SERVER_IP]: {\"server_ip\":\"192.168.1.100\",\"server_port\":8080}\n");
     window.resize(1280, 800);
     window.show();
+    // The logged texts reach the pane through the event loop.
+    for (int turn = 0;
+         turn < 1000 && !window.Pane()->toPlainText().contains(QStringLiteral("8080}")); ++turn) {
+      QCoreApplication::processEvents();
+    }
     for (int tab = 0; tab < window.Tabs()->count(); ++tab) {
       window.Tabs()->setCurrentIndex(tab);
       QCoreApplication::processEvents();

@@ -43,13 +43,13 @@ QString Caption(int id, LayoutLanguage layout) {
 
 DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent), layout_(layout) {
   auto* protocolBox = MakeGroup(this, kAdapterProtocolGroup, AdapterProtocolGroupTitle, layout);
-  auto* protocolLayout = new QVBoxLayout(protocolBox);
+  auto* protocolLayout = GroupContents<QVBoxLayout>(protocolBox);
   protocolGroup_ = MakeRadioGroup(protocolBox, protocolLayout, kProtocolRadios,
                                   [layout](int id) { return Caption(id, layout); });
   save_ = MakeButton(this, IDC_SAVE, Caption(IDC_SAVE, layout));
 
   auto* interfaceBox = MakeGroup(this, kAdapterInterfaceGroup, AdapterInterfaceGroupTitle, layout);
-  auto* interfaceLayout = new QGridLayout(interfaceBox);
+  auto* interfaceLayout = GroupContents<QGridLayout>(interfaceBox);
   interfaceList_ = MakeList(interfaceBox, IDC_INTERFACE);
   interfaceLayout->addWidget(
       MakeLabel(interfaceBox, interfaceList_, IDC_INTERFACE, Caption(IDC_INTERFACE, layout)), 0, 0);
@@ -57,7 +57,7 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
   interfaceLayout->setColumnStretch(1, 1);
 
   auto* wifiBox = MakeGroup(this, kAdapterWifiGroup, AdapterWifiGroupTitle, layout);
-  auto* wifiLayout = new QGridLayout(wifiBox);
+  auto* wifiLayout = GroupContents<QGridLayout>(wifiBox);
   auto* ssid = wifiNetworkName_ = MakeEdit(wifiBox, IDC_WIFI_SSID);
   auto* password = wifiPassword_ = MakeEdit(wifiBox, IDC_WIFI_PASSWORD);
   auto* encryption = wifiEncryptionType_ = MakeList(wifiBox, IDC_WIFI_ENCRYPTION);

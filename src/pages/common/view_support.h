@@ -18,13 +18,16 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 
 // A control's objectName is its ID ("1014"); the label beside it is "1014.label".
 QString ControlName(int id);
 QString LabelName(int id);
-// Group boxes have no ID; they are named "group.<key>" with a key of the page's choosing.
+// Group boxes have no ID; they are named "group.<key>" with a key of the page's
+// choosing, and the label holding a group's title "group.<key>.title".
 QString GroupName(const char* key);
+QString GroupTitleName(const char* key);
 
 // The widget of a control ID on a page, or nullptr.
 template <typename Widget>
@@ -51,13 +54,38 @@ void MakeDigitsOnly(QLineEdit* edit);
 // Controls as every page makes them: named by control ID, parented to parent.
 QLineEdit* MakeEdit(QWidget* parent, int id);
 QComboBox* MakeList(QWidget* parent, int id);
+// A list whose closed box asks for room for visibleChars characters, however
+// long its items are; the popup shows them whole.
+QComboBox* MakeShortList(QWidget* parent, int id, int visibleChars);
+// Makes a list editable: the user may type a text that is no item.
+void MakeEditable(QComboBox* list);
 QCheckBox* MakeCheckBox(QWidget* parent, int id, const QString& caption);
 // A push button that Enter never presses (it is no dialog's default button).
 QPushButton* MakeButton(QWidget* parent, int id, const QString& caption);
 // The label beside a control, named LabelName(id).
 QLabel* MakeLabel(QWidget* parent, QWidget* buddy, int id, const QString& caption);
+// The same label, but it wraps when its layout gives it less room than its
+// text on one line.
+QLabel* MakeWrappingLabel(QWidget* parent, QWidget* buddy, int id, const QString& caption);
+// A group box named GroupName(key) with its title on top. The title is a
+// word-wrapped label rather than the box's own title: the style draws that on
+// one line and makes the box, and with it the page, at least as wide as the
+// whole title, and some languages' titles are far wider than their controls.
+// The controls go into GroupContents.
+QGroupBox* MakeGroup(QWidget* parent, const char* key, const QString& title);
 QGroupBox* MakeGroup(QWidget* parent, const char* key, const LayoutText& title,
                      LayoutLanguage layout);
+// Puts a layout for a group's controls below its title.
+void SetGroupContents(QGroupBox* group, QLayout* contents);
+// A new layout of that type for a group's controls, below its title.
+template <typename Layout>
+Layout* GroupContents(QGroupBox* group) {
+  auto* contents = new Layout;
+  SetGroupContents(group, contents);
+  return contents;
+}
+// The title a group shows (also for a plain QGroupBox).
+QString GroupTitle(const QGroupBox* group);
 // Hides what a layout leaves out: each control the table hides in layout, with its label.
 void HideForLayout(QWidget* page, std::span<const ControlVisibility> hidden, LayoutLanguage layout);
 

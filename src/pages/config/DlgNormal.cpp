@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "pages/common/dialogs.h"
@@ -98,11 +98,34 @@ constexpr int kFunctionCheckBoxIds[] = {
     IDC_MASK_FLAG,          IDC_SET_CONFIG_BY_QR,
 };
 constexpr int kFunctionGridColumns = 2;
-constexpr int kDebugGridColumns = 3;
+constexpr int kDebugGridColumns = 2;
 
-// Lists show this many characters and leave the rest to the popup, so the long
-// English open door types do not widen the whole page.
-constexpr int kListVisibleChars = 16;
+// The field each check's message is about: once the user has read the
+// message, the focus goes there.
+struct MessageField {
+  const char* message;
+  int id;
+};
+constexpr MessageField kValidationMessageFields[] = {
+    {kInvalidServerPort, IDC_SERVER_PORT},
+    {kInvalidDeviceIp, IDC_DEVICE_IP},
+    {kInvalidGateway, IDC_GATEWAY},
+    {kInvalidNetmask, IDC_NETMASK},
+    {kInvalidDns1, IDC_DNS1},
+    {kInvalidDns2, IDC_DNS2},
+    {kInvalidDeviceName, IDC_DEVICE_NAME},
+    {kInvalidVolume, IDC_VOLUME},
+    {kInvalidLowPowerTriggerTime, IDC_LOW_POWER_TRIGGER_TIME},
+    {kInvalidNameDisplayKeepTime, IDC_NAME_DISPLAY_KEEP_TIME},
+    {kInvalidIcDeviceType, IDC_IC_READ_TYPE},
+    {kInvalidOpenDoorType, IDC_OPEN_DOOR_TYPE},
+    {kInvalidTempWarningValue, IDC_TEMP_WARNING_VALUE},
+};
+
+// However narrow the page gets, lists show at least this many characters and
+// leave the rest to the popup, so the long English open door types do not hold
+// the page (and the log pane beside it) wide.
+constexpr int kListVisibleChars = 10;
 
 template <size_t N>
 void InsertItems(QComboBox* list, const char* const (&items)[N]) {
@@ -124,8 +147,10 @@ LayoutLanguage DlgNormal::Layout() const {
 }
 
 void DlgNormal::CreateControls() {
+  // A long label takes two lines rather than holding the page wide when the
+  // log pane is given more room.
   auto label = [this](int id, QWidget* buddy) {
-    labels_[id] = MakeLabel(this, buddy, id, FromUtf8(FindText(FieldLabels, id, layout_)));
+    labels_[id] = MakeWrappingLabel(this, buddy, id, FromUtf8(FindText(FieldLabels, id, layout_)));
   };
 
   for (const TextField& field : kTextFields) {
@@ -144,9 +169,7 @@ void DlgNormal::CreateControls() {
   }
 
   for (const ListField& field : kListFields) {
-    QComboBox* list = MakeList(this, field.id);
-    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    list->setMinimumContentsLength(kListVisibleChars);
+    QComboBox* list = MakeShortList(this, field.id, kListVisibleChars);
     label(field.id, list);
     lists_[field.id] = list;
   }
@@ -154,7 +177,7 @@ void DlgNormal::CreateControls() {
   // The open door type takes an item or a short typed number. Typed text must
   // never turn into an item, and no completion may rewrite what is typed.
   QComboBox* openDoorType = lists_.at(IDC_OPEN_DOOR_TYPE);
-  openDoorType->setEditable(true);
+  MakeEditable(openDoorType);
   openDoorType->setInsertPolicy(QComboBox::NoInsert);
   openDoorType->setCompleter(nullptr);
   openDoorType->lineEdit()->setMaxLength(kLongFieldChars);
@@ -178,9 +201,7 @@ QLabel* DlgNormal::Label(int id) const {
 }
 
 QGroupBox* DlgNormal::MakeGroup(const char* key) {
-  auto* group = new QGroupBox(FromUtf8(FindGroupTitle(key, layout_)), this);
-  group->setObjectName(GroupName(key));
-  return group;
+  return ::MakeGroup(this, key, FromUtf8(FindGroupTitle(key, layout_)));
 }
 
 bool DlgNormal::HiddenInLayout(int id) const {
@@ -190,9 +211,19 @@ bool DlgNormal::HiddenInLayout(int id) const {
 void DlgNormal::ArrangeControls() {
   const bool japanese = layout_ == LayoutLanguage::Japanese;
 
-  auto addRow = [this](QGroupBox* group, QFormLayout* form, int id) {
+  // Labels beside their fields in a grid rather than a form layout: a form
+  // layout keeps every label on one line, a grid lets a long label wrap when
+  // the log pane takes more room.
+  auto makeFieldGrid = [](QGroupBox* group) {
+    auto* grid = GroupContents<QGridLayout>(group);
+    grid->setColumnStretch(1, 1);
+    return grid;
+  };
+  auto addRow = [this](QGroupBox* group, QGridLayout* grid, int id) {
     QWidget* field = edits_.count(id) ? static_cast<QWidget*>(edits_.at(id)) : lists_.at(id);
-    form->addRow(Label(id), field);
+    const int row = grid->count() == 0 ? 0 : grid->rowCount();
+    grid->addWidget(Label(id), row, 0);
+    grid->addWidget(field, row, 1);
     groupMembers_[group].push_back(id);
   };
   // Controls a layout hides go last, so they leave no hole in a grid.
@@ -208,17 +239,17 @@ void DlgNormal::ArrangeControls() {
   };
 
   QGroupBox* server = MakeGroup(kGroupServer);
-  auto* serverForm = new QFormLayout(server);
+  auto* serverForm = makeFieldGrid(server);
   addRow(server, serverForm, IDC_SERVER_IP);
   addRow(server, serverForm, IDC_SERVER_PORT);
 
   QGroupBox* network = MakeGroup(kGroupNetwork);
-  auto* networkForm = new QFormLayout(network);
+  auto* networkForm = makeFieldGrid(network);
   auto* addressMode = new QHBoxLayout;
   addressMode->addWidget(checkBoxes_.at(IDC_AUTO_IP));
   addressMode->addWidget(checkBoxes_.at(IDC_STATIC_IP));
   addressMode->addStretch();
-  networkForm->addRow(addressMode);
+  networkForm->addLayout(addressMode, 0, 0, 1, 2);
   groupMembers_[network] = {IDC_AUTO_IP, IDC_STATIC_IP};
   for (int id : kNetworkFieldIds)
     addRow(network, networkForm, id);
@@ -226,13 +257,14 @@ void DlgNormal::ArrangeControls() {
   // The terminal name heads the function group, except in the Japanese layout,
   // where it heads the parameters.
   QGroupBox* functions = MakeGroup(kGroupFunctions);
-  auto* functionsColumn = new QVBoxLayout(functions);
+  auto* functionsColumn = GroupContents<QVBoxLayout>(functions);
   QGroupBox* parameters = MakeGroup(kGroupParameters);
-  auto* parametersForm = new QFormLayout(parameters);
+  auto* parametersForm = makeFieldGrid(parameters);
   if (japanese) {
     addRow(parameters, parametersForm, IDC_DEVICE_NAME);
   } else {
-    auto* nameForm = new QFormLayout;
+    auto* nameForm = new QGridLayout;
+    nameForm->setColumnStretch(1, 1);
     addRow(functions, nameForm, IDC_DEVICE_NAME);
     functionsColumn->addLayout(nameForm);
   }
@@ -255,7 +287,7 @@ void DlgNormal::ArrangeControls() {
   // Button 1074 joins the terminal buttons in the Japanese layout; elsewhere it
   // stands (hidden) beside 1018 and 1017.
   QGroupBox* debug = MakeGroup(kGroupDebug);
-  auto* debugGrid = new QGridLayout(debug);
+  auto* debugGrid = GroupContents<QGridLayout>(debug);
   std::vector<QWidget*> debugButtons;
   std::vector<int> debugIds = {IDC_GET_MAC, IDC_GET_UUID, IDC_GET_SS_SN, IDC_GET_CONFIG,
                                IDC_UPDATE_CONFIG};
@@ -268,7 +300,7 @@ void DlgNormal::ArrangeControls() {
   addGrid(debugGrid, debugButtons, kDebugGridColumns);
 
   QGroupBox* outsideSystem = MakeGroup(kGroupOutsideSystem);
-  auto* outsideSystemForm = new QFormLayout(outsideSystem);
+  auto* outsideSystemForm = makeFieldGrid(outsideSystem);
   addRow(outsideSystem, outsideSystemForm, IDC_RECORD_URL);
 
   auto* pageButtons = new QHBoxLayout;
@@ -292,9 +324,11 @@ void DlgNormal::ArrangeControls() {
   auto* columns = new QHBoxLayout;
   columns->addLayout(leftColumn, 1);
   columns->addLayout(rightColumn, 1);
+  // The page buttons follow the form directly; what height is left stays below them.
   auto* page = new QVBoxLayout(this);
-  page->addLayout(columns, 1);
+  page->addLayout(columns);
   page->addLayout(pageButtons);
+  page->addStretch(1);
 }
 
 void DlgNormal::HideWhatTheLayoutHides() {
@@ -473,6 +507,28 @@ void DlgNormal::RunButton(int id) {
 
 void DlgNormal::ShowMessage(const char* text) {
   CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(text));
+  FocusFieldOf(text);
+}
+
+void DlgNormal::FocusFieldOf(const char* message) {
+  if (message == nullptr)
+    return;
+  const auto found = std::find_if(
+      std::begin(kValidationMessageFields), std::end(kValidationMessageFields),
+      [message](const MessageField& entry) { return std::string_view(entry.message) == message; });
+  if (found == std::end(kValidationMessageFields))
+    return;
+  // The whole text is selected, so the user can type the value anew.
+  QLineEdit* edit = nullptr;
+  if (auto list = lists_.find(found->id); list != lists_.end()) {
+    list->second->setFocus(Qt::OtherFocusReason);
+    edit = list->second->lineEdit();
+  } else if (auto text = edits_.find(found->id); text != edits_.end()) {
+    edit = text->second;
+    edit->setFocus(Qt::OtherFocusReason);
+  }
+  if (edit != nullptr)
+    edit->selectAll();
 }
 
 void DlgNormal::SaveConfig() {

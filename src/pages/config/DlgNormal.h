@@ -87,7 +87,9 @@ class DlgNormal : public QWidget {
   void RunButton(int id);
   void ClickAutoIp();
   void ClickStaticIp();
+  // Shows a message box; after a check's message the focus goes to its field.
   void ShowMessage(const char* text);
+  void FocusFieldOf(const char* message);
 
   QLabel* Label(int id) const;
   QGroupBox* MakeGroup(const char* key);

@@ -35,7 +35,7 @@ template <size_t N>
 QComboBox* MakeSortedCombo(QWidget* parent, int id, const char* const (&items)[N]) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(ControlName(id));
-  combo->setEditable(true);
+  MakeEditable(combo);
   combo->setInsertPolicy(QComboBox::NoInsert);
   std::vector<std::string> sorted(std::begin(items), std::end(items));
   std::sort(sorted.begin(), sorted.end());
@@ -57,7 +57,7 @@ DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
   consoleRow->addWidget(console, 1);
 
   auto* logObjects = MakeGroup(this, kDebugLogObjectsGroup, DebugLogObjectsGroupTitle, layout_);
-  auto* logObjectsLayout = new QHBoxLayout(logObjects);
+  auto* logObjectsLayout = GroupContents<QHBoxLayout>(logObjects);
   logObjectsLayout->addWidget(
       MakeCheckBox(logObjects, IDC_LOG_CORE, Caption(IDC_LOG_CORE, layout_)));
   logObjectsLayout->addWidget(
@@ -76,13 +76,13 @@ DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
   logFileRow->addWidget(logFilePath, 1);
 
   auto* logTag = MakeGroup(this, kDebugLogTagGroup, DebugLogTagGroupTitle, layout_);
-  auto* logTagLayout = new QHBoxLayout(logTag);
+  auto* logTagLayout = GroupContents<QHBoxLayout>(logTag);
   logTagLayout->addWidget(MakeSortedCombo(logTag, IDC_LOG_TAG, LogTagItems), 1);
   logTagLayout->addWidget(MakeButton(logTag, IDC_TAG_OPEN, Caption(IDC_TAG_OPEN, layout_)));
   logTagLayout->addWidget(MakeButton(logTag, IDC_TAG_CLOSE, Caption(IDC_TAG_CLOSE, layout_)));
 
   auto* calibration = MakeGroup(this, kDebugCalibrationGroup, DebugCalibrationGroupTitle, layout_);
-  auto* calibrationLayout = new QGridLayout(calibration);
+  auto* calibrationLayout = GroupContents<QGridLayout>(calibration);
   // The sensor list only shows which sensor is calibrated; nothing reads it.
   auto* sensor = MakeSortedCombo(calibration, IDC_CALIBRATION_SENSOR, CalibrationSensorItems);
   sensor->setEnabled(false);

@@ -40,8 +40,12 @@ QRadioButton* MakeActionRadio(QWidget* parent, int id, LayoutLanguage layout) {
 }
 
 QTableWidget* MakeTerminalList(QWidget* parent) {
-  auto* list = new QTableWidget(0, kColumnCount, parent);
+  auto* list = new QTableWidget(parent);
   list->setObjectName(ControlName(IDC_TERMINAL_LIST));
+  // The header measures its titles in a bold font, and loading that font is a
+  // good part of the window's start; the header appears with the page instead.
+  list->horizontalHeader()->hide();
+  list->setColumnCount(kColumnCount);
   for (int column = 0; column < kColumnCount; ++column) {
     auto* title = new QTableWidgetItem(FromUtf8(TerminalListColumns[column].title));
     title->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -141,4 +145,11 @@ int DlgDeviceInfo::AppendTerminalRow(const std::array<QString, 5>& texts) {
     terminalList_->setItem(row, column, item);
   }
   return row;
+}
+
+void DlgDeviceInfo::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QHeaderView* header = terminalList_->horizontalHeader();
+  if (header->isHidden())
+    header->show();
 }

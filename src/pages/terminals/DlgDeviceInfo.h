@@ -43,6 +43,9 @@ class DlgDeviceInfo : public QWidget {
   // A button, check box or radio button of the page was clicked.
   void ButtonClicked(int id);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   LayoutLanguage layout_;
   QTableWidget* terminalList_ = nullptr;
