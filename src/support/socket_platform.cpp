@@ -77,12 +77,18 @@ void SetReuseAddress(ov_socket s) {
 }
 
 bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs) {
+  // The socket's send time-out ends a send call that could hand over nothing
+  // for that long; a call that hands over something returns with its count.
 #ifdef _WIN32
-  // Winsock has no per-call non-blocking send: the socket's send time-out
-  // bounds each call instead (the socket is closed after one expires anyway).
   const DWORD timeout = stallMs < 0 ? 0 : static_cast<DWORD>(stallMs);
-  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+#else
+  timeval timeout{};
+  if (stallMs > 0) {
+    timeout.tv_sec = stallMs / 1000;
+    timeout.tv_usec = (stallMs % 1000) * 1000;
+  }
 #endif
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
   while (length > 0) {
 #ifdef _WIN32
     int sent = send(s, bytes, static_cast<int>(length), 0);
@@ -91,20 +97,12 @@ bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs) {
       return false;
     }
 #else
-    ssize_t sent = send(s, bytes, length, MSG_NOSIGNAL | (stallMs >= 0 ? MSG_DONTWAIT : 0));
+    ssize_t sent = send(s, bytes, length, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR)
       continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Wait for room; a peer that makes none within stallMs is taken to be gone.
-      pollfd ready{s, POLLOUT, 0};
-      const int polled = poll(&ready, 1, stallMs);
-      if (polled == 0) {
-        errno = ETIMEDOUT;
-        return false;
-      }
-      if (polled < 0 && errno != EINTR)
-        return false;
-      continue;
+      errno = ETIMEDOUT;
+      return false;
     }
 #endif
     if (sent <= 0)
