@@ -161,12 +161,7 @@ std::string CliUsage() {
   for (const CliCommand& command : CliCommands()) {
     std::string left =
         std::string(command.name) + (*command.arguments ? " " : "") + command.arguments;
-    // A long synopsis gets a line of its own, the summary under it.
-    if (left.size() + 2 > 26) {
-      usage += "  " + left + "\n    " + command.summary + "\n";
-      continue;
-    }
-    left.resize(26, ' ');
+    left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
     usage += "  " + left + command.summary + "\n";
   }
   usage +=
