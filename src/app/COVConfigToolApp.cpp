@@ -6,8 +6,8 @@ COVConfigToolApp::COVConfigToolApp(int& argc, char** argv) : application_(argc, 
   QApplication::setQuitOnLastWindowClosed(true);
 }
 
-int COVConfigToolApp::Run() {
-  COVConfigToolDlg window;
+int COVConfigToolApp::Run(const WindowOptions& options) {
+  COVConfigToolDlg window(options);
   window.show();
   return QApplication::exec();
 }

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 
+#include "app/COVConfigToolDlg.h"
+
 class COVConfigToolApp {
  public:
   COVConfigToolApp(int& argc, char** argv);
   // Shows the main window and runs until it is closed; the process's exit status.
-  int Run();
+  int Run(const WindowOptions& options = WindowOptions());
 
  private:
   QApplication application_;

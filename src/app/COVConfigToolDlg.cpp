@@ -73,9 +73,15 @@ COVConfigToolDlg::COVConfigToolDlg(const WindowOptions& options, QWidget* parent
   defaultsPath_ = options.defaultsPath;
   LoadDefaults(defaultsPath_, languageIndex_, state);
   ApplyStartupState(state);
+
+  // The LAN terminals page listens from start-up, whether or not its tab shows.
+  deviceInfo_->Attach(*session_, executor_, options.discoveryPort,
+                      [this](const QString& address) { address_->setText(address); });
 }
 
 COVConfigToolDlg::~COVConfigToolDlg() {
+  // The listener and a bulk run log through the session: they stop first.
+  deviceInfo_->Shutdown();
   // The session joins its receive thread, which never waits for this thread.
   session_.reset();
   if (TheMainWindow == this)

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "session/device_session.h"
 #include "app/qt_executor.h"
-#include "session/startup_state.h"
 #include "resources/language.h"
+#include "session/device_session.h"
+#include "session/startup_state.h"
 
 class DlgAdapter;
 class DlgDebug;
@@ -30,6 +30,10 @@ struct WindowOptions {
   // The defaults file, relative to the working directory: read at start-up,
   // updated by "set config".
   std::string defaultsPath = "DefaultValue.json";
+  // The UDP port the LAN terminals page listens on for announcements. 0 lets
+  // the system pick a free one (what tests want); ovconfigtool passes 13209
+  // unless --discovery-port says otherwise.
+  uint16_t discoveryPort = 0;
 };
 
 class COVConfigToolDlg : public QWidget {

@@ -6,6 +6,7 @@
 
 #include "cli/adapter_commands.h"
 #include "cli/config_commands.h"
+#include "cli/terminals_commands.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -33,6 +34,7 @@ constexpr const char* kReadUuid = kCommandReadUuid;
 constexpr const char* kReadSsSn = kCommandReadSsSn;
 constexpr const char* kReboot = kCommandReboot;
 constexpr const char* kReadConfig = kCommandReadConfig;
+constexpr size_t kMany = static_cast<size_t>(-1);
 
 }  // namespace
 
@@ -104,7 +106,8 @@ const std::vector<CliCommand>& CliCommands() {
       {"get-config", "[--out FILE]",
        "read the terminal's configuration into defaults-file JSON (standard output or FILE)", 0, 2,
        &RunGetConfig},
-      {"set-config", "FORM.json", "check the form in FORM.json and send it to the terminal", 1, 1,
+      {"set-config", "FORM.json [--jobs N] [TERMINAL...]",
+       "check the form in FORM.json and send it to the terminal, or to each TERMINAL", 1, kMany,
        &RunSetConfig},
       // The protocol adapter and language pages.
       {"set-proto", "[--protocol N|NAME] [--wiegand]",
@@ -118,6 +121,13 @@ const std::vector<CliCommand>& CliCommands() {
        &RunUploadUi},
       {"set-language", "N|NAME", "set the terminal's display language (0-2 or its language_name)",
        1, 1, &RunSetLanguage},
+      // The LAN terminals page.
+      {"discover", "[--seconds N] [--port P] [--format table|json|csv]",
+       "list the terminals that announce themselves within N seconds (default 6)", 0, 6,
+       &RunDiscover},
+      {"save-server", "--server IP --port P [--reboot] [--jobs N] TERMINAL...",
+       "point each TERMINAL at the server IP:P (and reboot it), as the bulk button does", 1, kMany,
+       &RunSaveServer},
   };
   return commands;
 }
@@ -159,9 +169,18 @@ std::string CliUsage() {
       "get-config and set-config make a round trip: get-config --out f.json, edit f.json,\n"
       "set-config f.json.\n"
       "\n"
+      "Several terminals: set-config FORM.json TERMINAL... sends the checked form to each\n"
+      "(a form with a static address to one only) and prints \"TERMINAL success\", \"failed\",\n"
+      "\"no answer\" (none within MS) or \"connect failed\" for each; save-server prints the\n"
+      "\"[save to all]\" lines of the terminals page and a summary on standard error. Both\n"
+      "visit --jobs N terminals at once (default 1), each TERMINAL a host or IPv4 address,\n"
+      "optionally :PORT. discover listens on UDP port P (default 13209) and prints device ip,\n"
+      "server, version, mac, type and serial number of every terminal heard.\n"
+      "\n"
       "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
-      "within MS (set-config), or standard output could not be written; 2 bad usage, or a\n"
-      "form set-config refuses, or a package or Wi-Fi field the pages refuse (the pages'\n"
-      "message on standard error); 3 the connection failed\n";
+      "within MS (set-config, save-server: from any terminal), or standard output could not\n"
+      "be written; 2 bad usage, or a form set-config refuses, or an invalid server port, or a\n"
+      "package or Wi-Fi field the pages refuse (the pages' message on standard error); 3 the\n"
+      "connection failed (set-config: to any terminal), or discover cannot listen\n";
   return usage;
 }

@@ -46,11 +46,11 @@
 #include <string>
 #include <vector>
 
-#include "session/device_session.h"
-#include "session/executor.h"
 #include "cli/cli_options.h"
 #include "cli/pane_printer.h"
 #include "pages/config/terminal_commands.h"
+#include "session/device_session.h"
+#include "session/executor.h"
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitNoAnswer = 1;

@@ -1,18 +1,20 @@
 #include "cli/config_commands.h"
 
+#include "cli/terminals_commands.h"
+
 #include <cjson/cJSON.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "session/answer.h"
-#include "session/defaults_file.h"
-#include "session/request.h"
 #include "pages/config/config_dump.h"
 #include "pages/config/config_validation.h"
 #include "pages/config/defaults_store.h"
 #include "pages/config/set_config_request.h"
 #include "resources/language.h"
+#include "session/answer.h"
+#include "session/defaults_file.h"
+#include "session/request.h"
 #include "support/file_replace.h"
 
 namespace {
@@ -108,6 +110,17 @@ int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments)
   if (!outcome.Passed()) {
     fprintf(stderr, "%s\n", outcome.message);
     return kExitUsage;
+  }
+  if (arguments.size() > 1) {
+    // Terminals after the form: the same request, built once, to each of them.
+    SequenceCounter counter;
+    JsonPtr request =
+        BuildSetConfigRequest(state.config, *outcome.values, state.simpleMode != 0, counter);
+    const std::string text = request ? PrintRequest(request.get()) : std::string();
+    if (text.empty())
+      return kExitNoAnswer;
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    return RunSetConfigOnTerminals(context, text, !state.config.autoIp, rest);
   }
 
   bool answered = false;

@@ -64,6 +64,13 @@ void PanePrinter::Write(std::string_view bytes) {
   Flush();
 }
 
+void PanePrinter::WriteText(std::string_view utf8) {
+  if (controls_ == ControlBytes::ShowVisibly)
+    Write(ShowControlsVisibly(utf8));
+  else
+    Write(utf8);
+}
+
 void PanePrinter::Finish() {
   if (midLine_)
     Put("\n");

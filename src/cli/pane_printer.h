@@ -40,6 +40,10 @@ class PanePrinter {
   // Writes bytes unchanged, whether printing is on or not: a command's result
   // (get-config's JSON, the usage text).
   void Write(std::string_view bytes);
+  // Writes text that holds what terminals sent (UTF-8; a discovery listing):
+  // on a console with control characters shown as ShowControlsVisibly shows
+  // them, otherwise unchanged. Whether printing is on or not.
+  void WriteText(std::string_view utf8);
   // Ends a line left open by a text without a newline, so the shell's prompt
   // starts on a line of its own.
   void Finish();

@@ -16,3 +16,9 @@ const ControlText TerminalsPageTexts[7] = {
      {{"auto copy SN to clipboard", "自动复制SN到剪切板", "自動複製SN到剪切板",
        "自動的にSNコピー"}}},
 };
+
+const LayoutText kListeningStatusFormat = {{"listening on UDP port %u", "正在监听UDP端口 %u",
+                                            "正在監聽UDP端口 %u", "UDPポート %u で待ち受け中"}};
+const LayoutText kNotListeningStatusFormat = {{"cannot listen on UDP port %u: %s",
+                                               "无法监听UDP端口 %u：%s", "無法監聽UDP端口 %u：%s",
+                                               "UDPポート %u で待ち受けできません: %s"}};

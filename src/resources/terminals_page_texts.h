@@ -11,3 +11,8 @@
 #include "resources/page_texts.h"
 
 extern const ControlText TerminalsPageTexts[7];
+
+// The status line under the list, a printf format with the UDP port (%u) and,
+// for the failure, the system's reason (%s).
+extern const LayoutText kListeningStatusFormat;
+extern const LayoutText kNotListeningStatusFormat;

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "sim/announcer.h"
 #include "sim/event_loop.h"
 #include "sim/message_recorder.h"
 #include "sim/sim_log.h"
 #include "sim/sim_options.h"
 #include "sim/terminal.h"
+#include "sim/terminal_identity.h"
 
 namespace {
 
@@ -85,20 +87,36 @@ int main(int argc, char** argv) {
       status = kExitFailure;
     }
 
+    ovsim::Announcer announcer;
+    if (options.announce && status == kExitOk &&
+        !announcer.Open(options.announce_ip, options.announce_port, &error)) {
+      ovsim::Log("%s", error.c_str());
+      status = kExitFailure;
+    }
+
     std::vector<std::unique_ptr<ovsim::Terminal>> terminals;
     for (int index = 0; index < options.count && status == kExitOk; ++index) {
       auto terminal = std::make_unique<ovsim::Terminal>(
           loop, options, options.listen_ip + static_cast<uint32_t>(index),
-          options.record_path.empty() ? nullptr : &recorder);
+          options.record_path.empty() ? nullptr : &recorder,
+          options.announce ? &announcer : nullptr);
       if (!terminal->Start(&error)) {
         ovsim::Log("%s", error.c_str());
         status = kExitFailure;
         break;
       }
       // Standard output carries exactly these lines, one per terminal, once it listens.
-      printf("listening %s\n", terminal->Address().c_str());
-      fflush(stdout);
+      if (!options.announce_only) {
+        printf("listening %s\n", terminal->Address().c_str());
+        fflush(stdout);
+      }
       terminals.push_back(std::move(terminal));
+    }
+    if (status == kExitOk && options.announce_only) {
+      printf(
+          "announcing %s-%s\n", ovsim::FormatIpv4(options.listen_ip).c_str(),
+          ovsim::FormatIpv4(options.listen_ip + static_cast<uint32_t>(options.count - 1)).c_str());
+      fflush(stdout);
     }
 
     if (status == kExitOk && !loop.Run())

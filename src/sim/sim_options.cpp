@@ -67,6 +67,8 @@ class Parser {
       }
       Option(name);
     }
+    if (result_.action == ParsedCommandLine::Action::kRun && count_text_)
+      ReadCount();
     if (result_.action == ParsedCommandLine::Action::kRun)
       CheckTogether();
     return result_;
@@ -119,7 +121,8 @@ class Parser {
       if (text && !ParseHostPort(*text, false, o.listen_ip, o.listen_port, 0))
         Fail("option --listen needs HOST[:PORT] with an IPv4 address, not '" + *text + "'");
     } else if (name == "--count") {
-      Integer(name, o.count, 1, 1000);
+      // Read once every option is known: --announce-only allows more.
+      count_text_ = Value(name);
     } else if (name == "--record") {
       auto text = Value(name);
       if (text && text->empty())
@@ -148,11 +151,25 @@ class Parser {
     } else if (name == "--announce-every") {
       Integer(name, o.announce_every_ms, 1, 600000);
       announce_every_given_ = true;
+    } else if (name == "--announce-only") {
+      Flag(name, o.announce_only);
+    } else if (name == "--split-answers") {
+      Flag(name, o.split_answers);
+    } else if (name == "--unresponsive") {
+      Flag(name, o.unresponsive);
+    } else if (name == "--close-on-reboot") {
+      Flag(name, o.close_on_reboot);
     } else if (name.rfind("-", 0) == 0) {
       Fail("unknown option '" + name + "'");
     } else {
       Fail("unexpected argument '" + name + "'");
     }
+  }
+
+  void ReadCount() {
+    const int most = result_.options.announce_only ? kMaxAnnouncingTerminals : kMaxTerminals;
+    inline_value_ = count_text_;
+    Integer("--count", result_.options.count, 1, most);
   }
 
   void Trickle() {
@@ -184,6 +201,8 @@ class Parser {
       Fail("announcements go to loopback addresses only (127.x.y.z)");
     } else if (announce_every_given_ && !o.announce) {
       Fail("option --announce-every needs --announce-to");
+    } else if (o.announce_only && !o.announce) {
+      Fail("option --announce-only needs --announce-to");
     }
   }
 
@@ -191,6 +210,7 @@ class Parser {
   size_t next_ = 0;
   std::optional<std::string> inline_value_;
   bool announce_every_given_ = false;
+  std::optional<std::string> count_text_;
   ParsedCommandLine result_;
 };
 
@@ -209,7 +229,8 @@ lines answered with their words (never run), package uploads answered with
 size and CRC-32, reboot, fault modes and announcements.
 
 Standard output carries one line "listening HOST:PORT" per terminal once it
-listens; everything else goes to standard error. SIGTERM or SIGINT ends it
+listens (with --announce-only one line "announcing FIRST-LAST" once all
+announce); everything else goes to standard error. SIGTERM or SIGINT ends it
 with status 0; bad usage ends it with status 2.
 
 Limits: a message is at most 2097151 bytes, like the tool's; a longer text
@@ -224,7 +245,8 @@ Options:
                           for every terminal)
   --count N               run N terminals on consecutive addresses from HOST
                           (127.0.0.2, 127.0.0.3, ...), each with its own
-                          identity (default 1, at most 1000)
+                          identity (default 1, at most 1000; at most
+                          100000 with --announce-only)
   --record FILE           append every received message and its NUL to FILE,
                           before the answer leaves
   --split-dump            send the configuration dump as three messages, the
@@ -240,7 +262,16 @@ Options:
                           milliseconds apart (default 20)
   --announce-to HOST:PORT send UDP announcements to HOST:PORT (loopback only),
                           from each terminal's own address
-  --announce-every MS     announcement interval (default 1000)
+  --announce-every MS     announcement interval (default 1000); the terminals'
+                          first announcements are spread over one interval
+  --announce-only         open no control port: the terminals only announce
+                          (for discovery at scale: 10000 terminals need no
+                          descriptor each, all announce through one socket)
+  --split-answers         send every answer in two segments, 30 ms apart
+  --unresponsive          accept connections, then never read from them nor
+                          answer (a terminal that hangs after the connect)
+  --close-on-reboot       reboot without answering the reboot command: the
+                          connection closes instead
   --help, -h              show this text
 )";
 }

@@ -26,7 +26,19 @@ struct SimOptions {
   uint32_t announce_ip = 0;
   uint16_t announce_port = 0;
   int announce_every_ms = 1000;
+  // LAN terminals page: discovery at scale and the bulk run's faults.
+  bool announce_only = false;    // no control port, announcements only
+  bool split_answers = false;    // every answer in two segments
+  bool unresponsive = false;     // accept, then never read nor answer
+  bool close_on_reboot = false;  // reboot without answering the command
 };
+
+// Terminals of one process: up to kMaxTerminals, or kMaxAnnouncingTerminals
+// with --announce-only (they hold no descriptor each).
+inline constexpr int kMaxTerminals = 1000;
+inline constexpr int kMaxAnnouncingTerminals = 100000;
+// The pause between the two segments of a split answer.
+inline constexpr int kSplitAnswerGapMs = 30;
 
 struct ParsedCommandLine {
   enum class Action { kRun, kHelp, kBadUsage };

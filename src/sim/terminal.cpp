@@ -46,7 +46,7 @@ std::string PeerName(const sockaddr_in& address) {
 }  // namespace
 
 Terminal::Terminal(EventLoop& loop, const SimOptions& options, uint32_t ip,
-                   MessageRecorder* recorder)
+                   MessageRecorder* recorder, Announcer* announcer)
     : loop_(loop),
       options_(options),
       ip_(ip),
@@ -54,13 +54,12 @@ Terminal::Terminal(EventLoop& loop, const SimOptions& options, uint32_t ip,
       recorder_(recorder),
       identity_(MakeTerminalIdentity(ip)),
       config_(identity_),
-      handler_(identity_, config_, ReplyOptions{options.fail_code, options.split_dump}) {}
+      handler_(identity_, config_, ReplyOptions{options.fail_code, options.split_dump}),
+      announcer_(announcer) {}
 
 Terminal::~Terminal() {
   loop_.CancelTimer(reboot_timer_);
   StopAnnouncing();
-  if (announce_fd_ >= 0)
-    close(announce_fd_);
   CloseAllConnections("simulator stopping");
   StopListening();
 }
@@ -70,18 +69,12 @@ std::string Terminal::Address() const {
 }
 
 bool Terminal::Start(std::string* error) {
-  if (!Listen(error))
+  if (!options_.announce_only && !Listen(error))
     return false;
-  if (options_.announce) {
-    announce_fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    // Bound to the terminal's own address: the tool lists terminals by sender address.
-    const sockaddr_in own = SocketAddress(ip_, 0);
-    if (announce_fd_ < 0 ||
-        bind(announce_fd_, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) {
-      *error = "cannot open the announcement socket on " + identity_.ip + ": " + strerror(errno);
-      return false;
-    }
-    StartAnnouncing();
+  if (announcer_ != nullptr) {
+    const auto index = static_cast<int64_t>(ip_ - options_.listen_ip);
+    StartAnnouncing(std::chrono::microseconds(int64_t{options_.announce_every_ms} * 1000 * index /
+                                              options_.count));
   }
   return true;
 }
@@ -146,10 +139,13 @@ void Terminal::OnAcceptable() {
   connection->fd = fd;
   connection->peer = PeerName(peer);
   const uint64_t id = connection->id;
-  Log("%s: connection %llu from %s", Address().c_str(), static_cast<unsigned long long>(id),
-      connection->peer.c_str());
+  Log("%s: connection %llu from %s%s", Address().c_str(), static_cast<unsigned long long>(id),
+      connection->peer.c_str(), options_.unresponsive ? " (never read: --unresponsive)" : "");
+  // An unresponsive terminal only notices the peer going away.
+  connection->reading = !options_.unresponsive;
   connections_.emplace(id, std::move(connection));
-  loop_.WatchFd(fd, POLLIN, [this, id](short revents) { OnConnectionEvent(id, revents); });
+  loop_.WatchFd(fd, options_.unresponsive ? POLLRDHUP : POLLIN,
+                [this, id](short revents) { OnConnectionEvent(id, revents); });
 }
 
 void Terminal::OnAcceptFailed(int error) {
@@ -194,7 +190,7 @@ void Terminal::OnConnectionEvent(uint64_t id, short revents) {
       CloseConnection(id, nullptr);
       return;
     }
-  } else if (revents & (POLLHUP | POLLERR)) {
+  } else if (revents & (POLLHUP | POLLERR | POLLRDHUP)) {
     CloseConnection(id, "peer gone");
     return;
   }
@@ -266,9 +262,12 @@ Terminal::Next Terminal::OnMessage(Connection& connection, std::string_view mess
   }
 
   Reply reply = handler_.Handle(message);
+  const bool closeInstead = reply.reboot && options_.close_on_reboot;
   Log("%s: connection %llu: %s%s", Address().c_str(), id, reply.summary.c_str(),
-      options_.silent ? " (not answered: --silent)" : "");
-  if (!options_.silent)
+      options_.silent ? " (not answered: --silent)"
+      : closeInstead  ? " (not answered: --close-on-reboot)"
+                      : "");
+  if (!options_.silent && !closeInstead)
     QueueAnswer(connection, reply.messages);
   if (reply.reboot) {
     // Nothing more is read here; the reboot follows once the answer is out.
@@ -293,7 +292,13 @@ void Terminal::QueueAnswer(Connection& connection, const std::vector<std::string
   if (!connection.output.empty())
     due = std::max(due, connection.output.back().due + gap);
 
-  if (options_.trickle_bytes <= 0) {
+  if (options_.split_answers && options_.trickle_bytes <= 0) {
+    // Two segments: the second half leaves after a pause, so TCP cannot join them.
+    const size_t half = bytes.size() / 2;
+    QueuePiece(connection, Piece{bytes.substr(0, half), 0, due});
+    QueuePiece(connection,
+               Piece{bytes.substr(half), 0, due + std::chrono::milliseconds(kSplitAnswerGapMs)});
+  } else if (options_.trickle_bytes <= 0) {
     QueuePiece(connection, Piece{std::move(bytes), 0, due});
   } else {
     const size_t piece_size = static_cast<size_t>(options_.trickle_bytes);
@@ -405,6 +410,8 @@ void Terminal::UpdateEvents(Connection& connection) {
     events |= POLLIN;
   if (connection.waiting_writable)
     events |= POLLOUT;
+  if (options_.unresponsive)
+    events |= POLLRDHUP;
   loop_.SetFdEvents(connection.fd, events);
 }
 
@@ -465,14 +472,21 @@ void Terminal::EndReboot() {
     Log("%s: back after the reboot", Address().c_str());
   }
   failed_relistens_ = 0;
-  if (announce_fd_ >= 0)
-    StartAnnouncing();
+  if (announcer_ != nullptr)
+    StartAnnouncing(std::chrono::microseconds(0));
 }
 
 // ---- announcements -------------------------------------------------------------------
 
-void Terminal::StartAnnouncing() {
-  Announce();
+void Terminal::StartAnnouncing(std::chrono::microseconds first_delay) {
+  if (first_delay.count() <= 0) {
+    Announce();
+    return;
+  }
+  announce_timer_ = loop_.RunAt(EventLoop::Clock::now() + first_delay, [this] {
+    announce_timer_ = 0;
+    Announce();
+  });
 }
 
 void Terminal::StopAnnouncing() {
@@ -490,11 +504,9 @@ void Terminal::Announce() {
       cJSON_AddStringToObject(announcement.get(), "mac", identity_.mac.c_str()) != nullptr &&
       cJSON_AddStringToObject(announcement.get(), "uuid", identity_.uuid.c_str()) != nullptr) {
     const std::string text = PrintCompact(announcement.get());
-    const sockaddr_in target = SocketAddress(options_.announce_ip, options_.announce_port);
-    if (sendto(announce_fd_, text.data(), text.size(), 0,
-               reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
-      Log("%s: announcement failed: %s", Address().c_str(), strerror(errno));
-    }
+    std::string error;
+    if (!announcer_->Send(ip_, text, &error))
+      Log("%s: announcement failed: %s", identity_.ip.c_str(), error.c_str());
   }
   announce_timer_ = loop_.RunAfter(std::chrono::milliseconds(options_.announce_every_ms), [this] {
     announce_timer_ = 0;

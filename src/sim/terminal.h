@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/announcer.h"
 #include "sim/event_loop.h"
 #include "sim/message_framer.h"
 #include "sim/message_recorder.h"
@@ -34,13 +35,18 @@ namespace ovsim {
 
 class Terminal {
  public:
-  // ip in host byte order. recorder may be null (no --record).
-  Terminal(EventLoop& loop, const SimOptions& options, uint32_t ip, MessageRecorder* recorder);
+  // ip in host byte order. recorder may be null (no --record); announcer is
+  // null unless the terminals announce.
+  Terminal(EventLoop& loop, const SimOptions& options, uint32_t ip, MessageRecorder* recorder,
+           Announcer* announcer = nullptr);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Starts listening (and announcing). False with error set when the port cannot be had.
+  // Starts listening (unless --announce-only) and announcing. False with error
+  // set when the port cannot be had. The first announcement waits a share of
+  // the interval by the terminal's place in the process, so that thousands of
+  // terminals do not all announce at the same moment.
   bool Start(std::string* error);
 
   // "127.0.0.1:13202": where the terminal listens (the picked port once started).
@@ -97,7 +103,7 @@ class Terminal {
   void BeginReboot();
   void EndReboot();
 
-  void StartAnnouncing();
+  void StartAnnouncing(std::chrono::microseconds first_delay);
   void StopAnnouncing();
   void Announce();
 
@@ -121,7 +127,7 @@ class Terminal {
   EventLoop::TimerId reboot_timer_ = 0;
   int failed_relistens_ = 0;  // after a reboot, while the address is taken
 
-  int announce_fd_ = -1;
+  Announcer* announcer_;
   EventLoop::TimerId announce_timer_ = 0;
 };
 

@@ -8,11 +8,6 @@
 #include "support/ov_log.h"
 #include "support/ov_malloc.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // Leading decimal digits after the colon; 0 when there are none. Values beyond
@@ -51,12 +46,7 @@ std::unique_ptr<ov_ipc> ov_ipc_create() {
   return std::unique_ptr<ov_ipc>(new ov_ipc(socket));
 }
 
-ov_ipc::ov_ipc(ov_socket socket) : mSock(socket) {
-#ifndef _WIN32
-  if (pipe2(mWakePipe, O_CLOEXEC) != 0)
-    mWakePipe[0] = mWakePipe[1] = -1;
-#endif
-}
+ov_ipc::ov_ipc(ov_socket socket) : mSock(socket) {}
 
 ov_ipc::~ov_ipc() {
   {
@@ -67,12 +57,7 @@ ov_ipc::~ov_ipc() {
   mState = OV_IPC_STATE_CLOSING;
   { std::lock_guard<std::mutex> hold(mWakeLock); }
   mWake.notify_all();
-#ifndef _WIN32
-  if (mWakePipe[1] >= 0) {
-    char byte = 1;
-    (void)!write(mWakePipe[1], &byte, 1);
-  }
-#endif
+  mWakePipe.Wake();
   {
     // With a receive thread the socket is only shut down here: the thread may be
     // inside recv on it, and closing it now could hand its number to a new
@@ -94,12 +79,15 @@ ov_ipc::~ov_ipc() {
     mThread = nullptr;
   }
   ovsock::Close(mSock.exchange(OV_INVALID_SOCKET));
-#ifndef _WIN32
-  for (int& fd : mWakePipe) {
-    if (fd >= 0)
-      close(fd);
-    fd = -1;
-  }
+}
+
+void ov_ipc::Interrupt() {
+  mInterrupted = true;
+  mWakePipe.Wake();
+#ifdef _WIN32
+  // No wake pipe there: a shut-down socket ends the wait.
+  std::lock_guard<std::mutex> hold(mSocketLock);
+  ovsock::ShutdownBoth(mSock.load());
 #endif
 }
 
@@ -161,9 +149,9 @@ int ov_ipc::ConnectNow(const char* url) {
   address.sin_port = htons(static_cast<uint16_t>(mPort));
 
   bool connected = false;
-  if (port > 0) {
-    connected =
-        ovsock::ConnectWithTimeout(mSock.load(), address, OV_IPC_CONNECT_TIMEOUT_MS, mWakePipe[0]);
+  if (port > 0 && !mInterrupted.load()) {
+    connected = ovsock::ConnectWithTimeout(mSock.load(), address, OV_IPC_CONNECT_TIMEOUT_MS,
+                                           mWakePipe.ReadEnd());
   }
   if (!connected) {
     ReplaceSocket(false);
@@ -233,6 +221,23 @@ int ov_ipc::Recv(void* buffer, int size) {
   if (count <= 0)
     CloseSocketIf(socket);
   return count;
+}
+
+int ov_ipc::RecvWithin(void* buffer, int size, int timeoutMs) {
+  const ov_socket socket = mSock.load();
+  if (mInterrupted.load())
+    return OV_IPC_RECV_TIMED_OUT;
+  switch (ovsock::WaitReadable(socket, timeoutMs, mWakePipe.ReadEnd())) {
+    case ovsock::WaitOutcome::Readable:
+      return Recv(buffer, size);
+    case ovsock::WaitOutcome::TimedOut:
+    case ovsock::WaitOutcome::Woken:
+      return OV_IPC_RECV_TIMED_OUT;
+    case ovsock::WaitOutcome::Failed:
+      break;
+  }
+  CloseSocketIf(socket);
+  return -1;
 }
 
 bool ov_ipc::WaitBeforeReconnect() {

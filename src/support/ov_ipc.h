@@ -28,6 +28,8 @@ inline constexpr int OV_IPC_RECONNECT_DELAY_MS = 1000;
 inline constexpr size_t OV_IPC_URL_MAX_BYTES = 255;
 // The platform's own connect time-out can be two minutes; nobody should wait that long.
 inline constexpr int OV_IPC_CONNECT_TIMEOUT_MS = 3000;
+// RecvWithin: nothing arrived in time, or the endpoint was interrupted.
+inline constexpr int OV_IPC_RECV_TIMED_OUT = -2;
 
 // (text, length, user): text is NUL-terminated, length counts its bytes plus the NUL,
 // and the text is valid only during the call. (nullptr, 0, user): the connection was
@@ -55,6 +57,15 @@ class ov_ipc {
   // One receive call. The count, or 0 / a negative value once the connection is
   // gone, in which case the socket is closed.
   int Recv(void* buffer, int size);
+  // One receive call that waits at most timeoutMs for bytes. The count, 0 when
+  // the peer closed, -1 on an error (both close the socket, as with Recv), or
+  // OV_IPC_RECV_TIMED_OUT when nothing came in time or Interrupt was called (the
+  // socket stays). For endpoints without a receive thread.
+  int RecvWithin(void* buffer, int size, int timeoutMs);
+  // Any thread: a Connect or RecvWithin in progress gives up at once, and so
+  // does every later one. For endpoints without a receive thread, whose owner
+  // is stopped from elsewhere (a bulk run when the window closes).
+  void Interrupt();
 
   int Type() const { return mType; }
   int State() const { return mState.load(); }
@@ -96,7 +107,8 @@ class ov_ipc {
   std::mutex mCallbackLock;
   std::mutex mWakeLock;
   std::condition_variable mWake;
-  int mWakePipe[2] = {-1, -1};
+  ovsock::WakePipe mWakePipe;
+  std::atomic<bool> mInterrupted{false};
 };
 
 // A new idle endpoint holding a fresh socket, or nullptr when no socket can be made.

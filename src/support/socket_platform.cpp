@@ -14,6 +14,34 @@
 
 namespace ovsock {
 
+WakePipe::WakePipe() {
+#ifndef _WIN32
+  if (pipe2(fds_, O_CLOEXEC) != 0)
+    fds_[0] = fds_[1] = -1;
+#endif
+}
+
+WakePipe::~WakePipe() {
+#ifndef _WIN32
+  for (int& fd : fds_) {
+    if (fd >= 0)
+      close(fd);
+    fd = -1;
+  }
+#endif
+}
+
+void WakePipe::Wake() {
+  if (woken_.exchange(true))
+    return;
+#ifndef _WIN32
+  if (fds_[1] >= 0) {
+    char byte = 1;
+    (void)!write(fds_[1], &byte, 1);
+  }
+#endif
+}
+
 void EnsureStarted() {
 #ifdef _WIN32
   static std::once_flag once;
@@ -103,6 +131,110 @@ int ReceiveOnce(ov_socket s, char* buffer, int size) {
       continue;
 #endif
     return received;
+  }
+}
+
+WaitOutcome WaitReadable(ov_socket s, int timeoutMs, int wakeFd) {
+  if (s == OV_INVALID_SOCKET)
+    return WaitOutcome::Failed;
+#ifdef _WIN32
+  (void)wakeFd;
+  WSAPOLLFD entry{s, POLLRDNORM, 0};
+  const int ready = WSAPoll(&entry, 1, timeoutMs);
+  if (ready < 0)
+    return WaitOutcome::Failed;
+  return ready == 0 ? WaitOutcome::TimedOut : WaitOutcome::Readable;
+#else
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    pollfd entries[2] = {{s, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = poll(entries, wakeFd >= 0 ? 2 : 1, wait);
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready < 0)
+      return WaitOutcome::Failed;
+    if (wakeFd >= 0 && (entries[1].revents & POLLIN))
+      return WaitOutcome::Woken;
+    if (ready == 0)
+      return WaitOutcome::TimedOut;
+    return WaitOutcome::Readable;
+  }
+#endif
+}
+
+ov_socket CreateUdp() {
+  EnsureStarted();
+#ifdef _WIN32
+  return socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+#else
+  return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+#endif
+}
+
+int LastError() {
+#ifdef _WIN32
+  return WSAGetLastError();
+#else
+  return errno;
+#endif
+}
+
+bool BindIpv4(ov_socket s, uint32_t ip, uint16_t port, int* error) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(ip);
+  address.sin_port = htons(port);
+  if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+    return true;
+  if (error != nullptr)
+    *error = LastError();
+  return false;
+}
+
+uint16_t LocalPort(ov_socket s) {
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  if (getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    return 0;
+  return ntohs(address.sin_port);
+}
+
+void SetReceiveBufferSize(ov_socket s, int bytes) {
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+}
+
+int ReceiveDatagram(ov_socket s, char* buffer, int size, uint32_t* senderIp, bool* wouldBlock) {
+  *wouldBlock = false;
+  sockaddr_in sender{};
+  socklen_t senderSize = sizeof sender;
+  for (;;) {
+#ifdef _WIN32
+    // The socket is non-blocking there (ov_udp makes it so).
+    int received = recvfrom(s, buffer, size, 0, reinterpret_cast<sockaddr*>(&sender), &senderSize);
+    if (received < 0 && WSAGetLastError() == WSAEMSGSIZE)
+      received = size;  // cut to the buffer, as POSIX does
+    if (received < 0) {
+      *wouldBlock = WSAGetLastError() == WSAEWOULDBLOCK;
+      return -1;
+    }
+#else
+    const ssize_t received = recvfrom(s, buffer, static_cast<size_t>(size), MSG_DONTWAIT,
+                                      reinterpret_cast<sockaddr*>(&sender), &senderSize);
+    if (received < 0 && errno == EINTR)
+      continue;
+    if (received < 0) {
+      *wouldBlock = errno == EAGAIN || errno == EWOULDBLOCK;
+      return -1;
+    }
+#endif
+    *senderIp = ntohl(sender.sin_addr.s_addr);
+    return static_cast<int>(received);
   }
 }
 

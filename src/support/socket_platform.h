@@ -17,7 +17,27 @@ using ov_socket = int;
 inline constexpr ov_socket OV_INVALID_SOCKET = -1;
 #endif
 
+#include <atomic>
+
 namespace ovsock {
+
+// A pipe that ends the waits below (WaitReadable, ConnectWithTimeout) once it
+// has been written to; they watch ReadEnd(). Nothing ever reads it, so it
+// stays readable for good. Without pipes (Windows) ReadEnd() is -1.
+class WakePipe {
+ public:
+  WakePipe();
+  ~WakePipe();
+  WakePipe(const WakePipe&) = delete;
+  WakePipe& operator=(const WakePipe&) = delete;
+  int ReadEnd() const { return fds_[0]; }
+  // Any thread. The first call writes one byte; later calls write nothing.
+  void Wake();
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::atomic<bool> woken_{false};
+};
 
 // Starts the socket layer once per process (Winsock needs it; POSIX does not).
 void EnsureStarted();
@@ -34,6 +54,27 @@ void SetReuseAddress(ov_socket s);
 bool SendAll(ov_socket s, const char* bytes, size_t length);
 // One receive call, retried only when interrupted by a signal.
 int ReceiveOnce(ov_socket s, char* buffer, int size);
+
+// Waits until s has something to read (bytes, a close or an error) for at most
+// timeoutMs (-1: no limit), or until wakeFd (or -1) becomes readable.
+enum class WaitOutcome { Readable, TimedOut, Woken, Failed };
+WaitOutcome WaitReadable(ov_socket s, int timeoutMs, int wakeFd);
+
+// A UDP/IPv4 socket, not inherited by child processes. OV_INVALID_SOCKET on failure.
+ov_socket CreateUdp();
+// Binds s to ip:port (host byte order; port 0 lets the system pick). False with
+// *error set to the system's error number on failure.
+bool BindIpv4(ov_socket s, uint32_t ip, uint16_t port, int* error);
+// The port s is bound to, 0 when it is not bound.
+uint16_t LocalPort(ov_socket s);
+// Asks for a receive buffer of bytes (the system may give less).
+void SetReceiveBufferSize(ov_socket s, int bytes);
+// One datagram, without waiting: its size (0 for an empty datagram; one longer
+// than size is cut to size) and its sender's IPv4 address in host byte order.
+// -1 when none is waiting (*wouldBlock set) or on an error.
+int ReceiveDatagram(ov_socket s, char* buffer, int size, uint32_t* senderIp, bool* wouldBlock);
+// The system's error number of the last failed socket call on this thread.
+int LastError();
 
 // Connects s to address within timeoutMs. wakeFd (or -1) aborts the wait when it
 // becomes readable. Leaves s blocking. Returns true when connected.

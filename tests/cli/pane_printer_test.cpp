@@ -106,6 +106,18 @@ TEST(PanePrinter, WriteIsUnchangedAndIndependentOfPrinting) {
   EXPECT_EQ(out.Contents(), "{\n\t\"a\":\t1\n}\n");
 }
 
+TEST(PanePrinter, WriteTextShowsControlsOnAConsoleOnly) {
+  const std::string listing = "127.8.0.1  evil\x1b]0;title\x07\n";
+  PrinterFile console;
+  PanePrinter onConsole(console.File(), ControlBytes::ShowVisibly);
+  onConsole.WriteText(listing);
+  EXPECT_EQ(console.Contents(), "127.8.0.1  evil\\x1b]0;title\\x07\n");
+  PrinterFile file;
+  PanePrinter redirected(file.File(), ControlBytes::PassThrough);
+  redirected.WriteText(listing);
+  EXPECT_EQ(file.Contents(), listing);
+}
+
 TEST(PanePrinter, FinishEndsAnOpenLine) {
   PrinterFile out;
   PanePrinter printer(out.File(), ControlBytes::PassThrough);

@@ -31,6 +31,22 @@ sockaddr_in Address(const std::string& host, int port) {
   return address;
 }
 
+int BoundUdpSocket(const std::string& host, int* port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return -1;
+  sockaddr_in address = Address(host, 0);
+  socklen_t length = sizeof address;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(fd);
+    return -1;
+  }
+  if (port != nullptr)
+    *port = ntohs(address.sin_port);
+  return fd;
+}
+
 }  // namespace
 
 PeerConnection::PeerConnection(int fd) : fd_(fd) {
@@ -184,6 +200,36 @@ int OpenFileDescriptorCount() {
     --count;  // the directory stream itself
   }
   return count;
+}
+
+UdpSender::UdpSender(const std::string& sourceHost) : fd_(BoundUdpSocket(sourceHost, nullptr)) {}
+
+UdpSender::~UdpSender() {
+  if (fd_ >= 0)
+    close(fd_);
+}
+
+bool UdpSender::SendTo(int port, std::string_view bytes, const std::string& host) {
+  const sockaddr_in target = Address(host, port);
+  return sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                sizeof target) == static_cast<ssize_t>(bytes.size());
+}
+
+int UnusedUdpPort() {
+  int port = 0;
+  const int fd = BoundUdpSocket("127.0.0.1", &port);
+  if (fd >= 0)
+    close(fd);
+  return port;
+}
+
+UdpPortHolder::UdpPortHolder() {
+  fd_ = BoundUdpSocket("0.0.0.0", &port_);
+}
+
+UdpPortHolder::~UdpPortHolder() {
+  if (fd_ >= 0)
+    close(fd_);
 }
 
 }  // namespace ovtest

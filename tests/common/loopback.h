@@ -1,5 +1,6 @@
 // A TCP peer on a loopback address that a test drives by hand: it decides how
-// bytes are cut into segments and when the connection goes away.
+// bytes are cut into segments and when the connection goes away. And UDP
+// datagrams from a chosen loopback address, as terminals announce themselves.
 #pragma once
 
 #include <chrono>
@@ -63,5 +64,41 @@ bool HasConnectInProgressTo(int remotePort);
 
 // Number of open file descriptors of this process.
 int OpenFileDescriptorCount();
+
+// Sends UDP datagrams from a chosen loopback address, as a terminal at that
+// address announces itself.
+class UdpSender {
+ public:
+  // A socket bound to sourceHost (a 127.x.y.z address), port picked by the system.
+  explicit UdpSender(const std::string& sourceHost);
+  ~UdpSender();
+  UdpSender(const UdpSender&) = delete;
+  UdpSender& operator=(const UdpSender&) = delete;
+
+  bool Valid() const { return fd_ >= 0; }
+  // One datagram of exactly these bytes to host:port.
+  bool SendTo(int port, std::string_view bytes, const std::string& host = "127.0.0.1");
+
+ private:
+  int fd_ = -1;
+};
+
+// A UDP port on 127.0.0.1 that nothing uses now (bound once, then released).
+int UnusedUdpPort();
+
+// A UDP socket bound to a port on 0.0.0.0 without the reuse-address option,
+// so that nobody else can bind that port while it lives.
+class UdpPortHolder {
+ public:
+  UdpPortHolder();
+  ~UdpPortHolder();
+  UdpPortHolder(const UdpPortHolder&) = delete;
+  UdpPortHolder& operator=(const UdpPortHolder&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 }  // namespace ovtest

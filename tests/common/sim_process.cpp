@@ -116,8 +116,12 @@ SimProcess::SimProcess(std::vector<std::string> args, int terminals) {
   bool well_formed = static_cast<int>(lines.size()) == terminals;
   for (const std::string& line : lines) {
     static constexpr std::string_view kPrefix = "listening ";
+    // --announce-only says "announcing FIRST-LAST" once, for all its terminals.
+    static constexpr std::string_view kAnnouncing = "announcing ";
     if (line.rfind(kPrefix, 0) == 0 && line.find(':') != std::string::npos)
       addresses_.push_back(line.substr(kPrefix.size()));
+    else if (line.rfind(kAnnouncing, 0) == 0)
+      addresses_.push_back(line.substr(kAnnouncing.size()));
     else
       well_formed = false;
   }

@@ -26,7 +26,8 @@ std::string SimPath();
 class SimProcess {
  public:
   // Starts ovterminal-sim with args (argv[1..]) and waits up to 10 s for one
-  // "listening HOST:PORT" line per terminal on its standard output. Fails the
+  // "listening HOST:PORT" line per terminal on its standard output (with
+  // --announce-only, pass 1 for its one "announcing FIRST-LAST" line). Fails the
   // current test (ADD_FAILURE) with the sim's output if it does not come up.
   explicit SimProcess(std::vector<std::string> args, int terminals = 1);
   // SIGTERM, then waits for the exit. When the simulator was still running and

@@ -1,5 +1,8 @@
 #include "common/wait.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 namespace ovtest {
@@ -13,6 +16,14 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
       return condition();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+bool ThreadIsAsleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The state follows the command name, which is in parentheses and may hold blanks.
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
 }
 
 }  // namespace ovtest

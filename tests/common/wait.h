@@ -1,6 +1,8 @@
 // Waiting for a condition with a deadline: the only way tests synchronise.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 
@@ -11,5 +13,9 @@ inline constexpr std::chrono::milliseconds kDefaultDeadline{10000};
 // Polls condition until it holds or the deadline passes; returns its last value.
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds deadline = kDefaultDeadline);
+
+// Whether a thread of this process (its gettid) is asleep in the kernel: for a
+// thread whose only blocking call is the wait under test, that the wait began.
+bool ThreadIsAsleep(pid_t tid);
 
 }  // namespace ovtest

@@ -30,6 +30,7 @@
 #include "pages/debug/debug_ids.h"
 #include "pages/language/DlgLanguage.h"
 #include "pages/terminals/DlgDeviceInfo.h"
+#include "widget_helpers.h"
 
 namespace {
 
@@ -102,22 +103,8 @@ QStringList Items(const QComboBox& list) {
   return items;
 }
 
-template <typename Widget>
-Widget& Control(const QWidget& page, int id) {
-  auto* widget = FindControl<Widget>(&page, id);
-  if (!widget)
-    throw std::runtime_error("no control " + std::to_string(id));
-  return *widget;
-}
-
-// A left click where the button answers: radio buttons and check boxes only
-// take clicks on their indicator and text, which a wide layout cell may not
-// have at its centre.
-void Click(QAbstractButton& button) {
-  const bool pushButton = qobject_cast<QPushButton*>(&button) != nullptr;
-  const QPoint where = pushButton ? button.rect().center() : QPoint(8, button.height() / 2);
-  QTest::mouseClick(&button, Qt::LeftButton, {}, where);
-}
+using ovtest::Click;
+using ovtest::Control;
 
 // ---- Captions -------------------------------------------------------------
 

@@ -1,14 +1,8 @@
 // Several terminals in one process, and their announcements.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
 #include <string>
 
 #include "common/sim_process.h"
@@ -64,53 +58,6 @@ TEST(SimTerminals, EachTerminalKeepsItsOwnConfiguration) {
             R"("fire_alarm":0,"set_lamp":1,"set_lamp_time":30})");
   EXPECT_NE(dump.find(R"("cfg_ip":"127.0.0.7")"), std::string::npos) << dump;
 }
-
-// A UDP socket on 127.0.0.1 that collects announcements by sender address.
-class AnnouncementCatcher {
- public:
-  AnnouncementCatcher() {
-    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    port_ = ntohs(address.sin_port);
-  }
-  ~AnnouncementCatcher() { close(fd_); }
-
-  int Port() const { return port_; }
-
-  // Takes in what has arrived (waiting a little for more); true when something did.
-  bool Collect() {
-    pollfd waiting{fd_, POLLIN, 0};
-    if (poll(&waiting, 1, 50) <= 0)
-      return false;
-    char buffer[2048];
-    sockaddr_in sender{};
-    socklen_t length = sizeof sender;
-    const ssize_t count =
-        recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &length);
-    if (count < 0)
-      return false;
-    char host[INET_ADDRSTRLEN];
-    inet_ntop(AF_INET, &sender.sin_addr, host, sizeof host);
-    last_[host] = std::string(buffer, static_cast<size_t>(count));
-    return true;
-  }
-
-  // The last announcement from host, or "".
-  std::string Last(const std::string& host) const {
-    auto it = last_.find(host);
-    return it == last_.end() ? "" : it->second;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::map<std::string, std::string> last_;
-};
 
 std::string Announcement(const char* host_url, const char* mac, const char* uuid) {
   return std::string(R"({"host":")") + host_url + R"(","version":"1.0.0-sim","type":"OV-SIM",)" +

@@ -385,4 +385,64 @@ int CapturedSim::Finish() {
   return status_;
 }
 
+AnnouncementCatcher::AnnouncementCatcher() {
+  fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  // Thousands of terminals announce within a second.
+  const int size = 8 << 20;
+  setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  port_ = ntohs(address.sin_port);
+}
+
+AnnouncementCatcher::~AnnouncementCatcher() {
+  close(fd_);
+}
+
+bool AnnouncementCatcher::Collect() {
+  bool any = false;
+  pollfd waiting{fd_, POLLIN, 0};
+  for (int wait = 50; poll(&waiting, 1, wait) > 0; wait = 0) {
+    char buffer[2048];
+    sockaddr_in sender{};
+    socklen_t length = sizeof sender;
+    const ssize_t count =
+        recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &length);
+    if (count < 0)
+      break;
+    last_[ntohl(sender.sin_addr.s_addr)] = std::string(buffer, static_cast<size_t>(count));
+    any = true;
+  }
+  return any;
+}
+
+std::string AnnouncementCatcher::Last(const std::string& host) const {
+  in_addr address{};
+  if (inet_pton(AF_INET, host.c_str(), &address) != 1)
+    return "";
+  auto it = last_.find(ntohl(address.s_addr));
+  return it == last_.end() ? "" : it->second;
+}
+
+namespace {
+std::string Dotted(uint32_t ip) {
+  in_addr address{htonl(ip)};
+  char text[INET_ADDRSTRLEN];
+  inet_ntop(AF_INET, &address, text, sizeof text);
+  return text;
+}
+}  // namespace
+
+std::string AnnouncementCatcher::FirstSender() const {
+  return last_.empty() ? "" : Dotted(last_.begin()->first);
+}
+
+std::string AnnouncementCatcher::LastSender() const {
+  return last_.empty() ? "" : Dotted(last_.rbegin()->first);
+}
+
 }  // namespace ovtest

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,32 @@ class CapturedSim {
   std::string out_;
   std::string err_;
   int status_ = -1;
+};
+
+// A UDP socket on 127.0.0.1 that collects announcements by sender address.
+class AnnouncementCatcher {
+ public:
+  AnnouncementCatcher();
+  ~AnnouncementCatcher();
+  AnnouncementCatcher(const AnnouncementCatcher&) = delete;
+  AnnouncementCatcher& operator=(const AnnouncementCatcher&) = delete;
+
+  int Port() const { return port_; }
+  // Takes in what has arrived (waiting a little for the first datagram); true
+  // when something did.
+  bool Collect();
+  // The last announcement from host ("127.0.0.9"), or "".
+  std::string Last(const std::string& host) const;
+  // How many sender addresses were heard.
+  size_t Senders() const { return last_.size(); }
+  // The lowest and highest sender address heard, as "127.0.0.9" (empty before any).
+  std::string FirstSender() const;
+  std::string LastSender() const;
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::map<uint32_t, std::string> last_;  // by address in host byte order
 };
 
 }  // namespace ovtest

@@ -66,7 +66,8 @@ TEST(SimUsage, HelpListsEveryOption) {
   for (const char* option :
        {"--listen HOST[:PORT]", "--count N", "--record FILE", "--split-dump", "--reboot-ms MS",
         "--fail-code N", "--silent", "--close-after-request", "--delay-ms MS",
-        "--trickle BYTES[:MS]", "--announce-to HOST:PORT", "--announce-every MS", "--help"}) {
+        "--trickle BYTES[:MS]", "--announce-to HOST:PORT", "--announce-every MS", "--help",
+        "--announce-only", "--split-answers", "--unresponsive", "--close-on-reboot"}) {
     EXPECT_NE(sim.Out().find(std::string("  ") + option), std::string::npos) << option;
   }
 }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -481,6 +484,74 @@ TEST(OvIpc, DestroyDuringAConnectThatHangs) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   }
   EXPECT_EQ(ovtest::OpenFileDescriptorCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- bounded receives and interrupting a short-lived endpoint ----------------------
+
+TEST(OvIpcRecvWithin, ReturnsWhatArrivesAndKeepsTheSocketAfterATimeOut) {
+  LoopbackListener listener;
+  auto endpoint = ov_ipc_create();
+  ASSERT_EQ(endpoint->Connect(listener.Url().c_str()), 0);
+  PeerConnection peer = listener.Accept();
+  char buffer[64];
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(endpoint->RecvWithin(buffer, sizeof buffer, 200), OV_IPC_RECV_TIMED_OUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 190ms);
+  ASSERT_TRUE(peer.Send("late"));
+  ASSERT_EQ(endpoint->RecvWithin(buffer, sizeof buffer, 5000), 4);
+  EXPECT_EQ(std::string(buffer, 4), "late");
+  peer.Close();
+  EXPECT_EQ(endpoint->RecvWithin(buffer, sizeof buffer, 5000), 0);
+  // The closed connection took the socket, as with Recv.
+  EXPECT_EQ(endpoint->Send("x", 2), -1);
+  EXPECT_EQ(endpoint->RecvWithin(buffer, sizeof buffer, 5000), -1);
+}
+
+TEST(OvIpcInterrupt, EndsAWaitingReceiveAtOnceAndEveryLaterOne) {
+  LoopbackListener listener;
+  auto endpoint = ov_ipc_create();
+  ASSERT_EQ(endpoint->Connect(listener.Url().c_str()), 0);
+  PeerConnection peer = listener.Accept();
+  std::atomic<pid_t> receiver{0};
+  std::atomic<int> result{0};
+  std::chrono::steady_clock::duration took{};
+  std::thread receiving([&] {
+    receiver = gettid();
+    char buffer[16];
+    const auto start = std::chrono::steady_clock::now();
+    result = endpoint->RecvWithin(buffer, sizeof buffer, 10000);
+    took = std::chrono::steady_clock::now() - start;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return receiver != 0 && ovtest::ThreadIsAsleep(receiver); }));
+  endpoint->Interrupt();
+  receiving.join();
+  EXPECT_EQ(result, OV_IPC_RECV_TIMED_OUT);
+  EXPECT_LT(took, 2s);
+  ASSERT_TRUE(peer.Send("x"));
+  char buffer[16];
+  EXPECT_EQ(endpoint->RecvWithin(buffer, sizeof buffer, 10000), OV_IPC_RECV_TIMED_OUT);
+}
+
+TEST(OvIpcInterrupt, EndsAConnectThatHangsAndEveryLaterOne) {
+  LoopbackListener listener("127.0.0.1", 0, 0);
+  auto filler = ov_ipc_create();
+  ASSERT_EQ(filler->Connect(listener.Url().c_str()), 0);
+  auto endpoint = ov_ipc_create();
+  std::thread stopper([&] {
+    ASSERT_TRUE(WaitUntil([&] { return ovtest::HasConnectInProgressTo(listener.Port()); }));
+    endpoint->Interrupt();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(endpoint->Connect(listener.Url().c_str()), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  stopper.join();
+  LoopbackListener open;
+  EXPECT_EQ(endpoint->Connect(open.Url().c_str()), -1);
+  EXPECT_FALSE(open.Accept(200ms).Valid());
 }
 
 }  // namespace

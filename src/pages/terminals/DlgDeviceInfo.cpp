@@ -2,22 +2,32 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <iterator>
+#include <vector>
 
+#include "pages/common/dialogs.h"
 #include "pages/common/view_support.h"
+#include "pages/terminals/terminals_page_model.h"
 #include "resources/language_tables.h"
 #include "resources/terminals_page_texts.h"
+#include "session/device_session.h"
+#include "support/text_encoding.h"
 
 using namespace terminals_page;
 
@@ -78,6 +88,14 @@ QTableWidget* MakeTerminalList(QWidget* parent) {
 DlgDeviceInfo::DlgDeviceInfo(LayoutLanguage layout, QWidget* parent)
     : QWidget(parent), layout_(layout) {
   terminalList_ = MakeTerminalList(this);
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("terminals.status"));
+  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("terminals.progress"));
+  progress_->setFormat(QStringLiteral("%v / %m"));
+  progress_->setTextVisible(true);
+  progress_->hide();
 
   auto* selection = new QHBoxLayout;
   selection->addWidget(MakeActionRadio(this, IDC_SELECT_ALL, layout));
@@ -87,7 +105,9 @@ DlgDeviceInfo::DlgDeviceInfo(LayoutLanguage layout, QWidget* parent)
   serverIp_ = MakeEdit(this, IDC_SERVER_IP);
   serverPort_ = MakeEdit(this, IDC_SERVER_PORT);
   MakeDigitsOnly(serverPort_);
-  QPushButton* save = MakeButton(this, IDC_SAVE_TO_SELECTED, Caption(IDC_SAVE_TO_SELECTED, layout));
+  save_ = MakeButton(this, IDC_SAVE_TO_SELECTED, Caption(IDC_SAVE_TO_SELECTED, layout));
+  reboot_ = MakeCheckBox(this, IDC_REBOOT_AFTER_SAVE, Caption(IDC_REBOOT_AFTER_SAVE, layout));
+  autoCopy_ = MakeCheckBox(this, IDC_AUTO_COPY_SN, Caption(IDC_AUTO_COPY_SN, layout));
 
   auto* server = new QGridLayout;
   server->addWidget(MakeLabel(this, serverIp_, IDC_SERVER_IP, Caption(IDC_SERVER_IP, layout)), 0,
@@ -96,14 +116,17 @@ DlgDeviceInfo::DlgDeviceInfo(LayoutLanguage layout, QWidget* parent)
   server->addWidget(MakeLabel(this, serverPort_, IDC_SERVER_PORT, Caption(IDC_SERVER_PORT, layout)),
                     1, 0);
   server->addWidget(serverPort_, 1, 1);
-  server->addWidget(save, 2, 1, Qt::AlignLeft);
-  server->addWidget(
-      MakeCheckBox(this, IDC_REBOOT_AFTER_SAVE, Caption(IDC_REBOOT_AFTER_SAVE, layout)), 3, 1);
-  server->addWidget(MakeCheckBox(this, IDC_AUTO_COPY_SN, Caption(IDC_AUTO_COPY_SN, layout)), 4, 1);
+  auto* run = new QHBoxLayout;
+  run->addWidget(save_);
+  run->addWidget(progress_, 1);
+  server->addLayout(run, 2, 1);
+  server->addWidget(reboot_, 3, 1);
+  server->addWidget(autoCopy_, 4, 1);
   server->setColumnStretch(1, 1);
 
   auto* page = new QVBoxLayout(this);
   page->addWidget(terminalList_, 1);
+  page->addWidget(status_);
   page->addLayout(selection);
   page->addLayout(server);
 
@@ -114,6 +137,37 @@ DlgDeviceInfo::DlgDeviceInfo(LayoutLanguage layout, QWidget* parent)
       continue;
     connect(button, &QAbstractButton::clicked, this, [this, id] { emit ButtonClicked(id); });
   }
+  connect(this, &DlgDeviceInfo::ButtonClicked, this, [this](int id) {
+    switch (id) {
+      case IDC_SELECT_ALL:
+        SelectAll(true);
+        break;
+      case IDC_UNSELECT_ALL:
+        SelectAll(false);
+        break;
+      case IDC_SAVE_TO_SELECTED:
+        SaveToSelected();
+        break;
+      case IDC_AUTO_COPY_SN:
+        if (model_ != nullptr)
+          model_->SetAutoCopy(autoCopy_->isChecked());
+        break;
+      default:
+        break;
+    }
+  });
+  connect(terminalList_, &QTableWidget::cellClicked, this, [this](int row, int) { ClickRow(row); });
+  refresh_.setInterval(1000);
+  connect(&refresh_, &QTimer::timeout, this, &DlgDeviceInfo::RefreshTick);
+
+  // Enter anywhere on the page only moves the focus to the bulk button.
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>())
+    child->installEventFilter(this);
+}
+
+DlgDeviceInfo::~DlgDeviceInfo() {
+  Shutdown();
 }
 
 void DlgDeviceInfo::WriteState(const TerminalsPageState& state) {
@@ -121,6 +175,8 @@ void DlgDeviceInfo::WriteState(const TerminalsPageState& state) {
   serverPort_->setText(FromU16(state.serverPort));
   clipboardPrefix_ = state.clipboardPrefix;
   clipboardSuffix_ = state.clipboardSuffix;
+  if (model_ != nullptr)
+    model_->SetClipboardAffixes(clipboardPrefix_, clipboardSuffix_);
 }
 
 TerminalsPageState DlgDeviceInfo::ReadState() const {
@@ -145,6 +201,116 @@ int DlgDeviceInfo::AppendTerminalRow(const std::array<QString, 5>& texts) {
     terminalList_->setItem(row, column, item);
   }
   return row;
+}
+
+void DlgDeviceInfo::Attach(DeviceSession& session, Executor& uiThread, uint16_t discoveryPort,
+                           std::function<void(const QString&)> showAddress,
+                           MillisecondClock clock) {
+  if (model_ != nullptr)
+    return;
+  showAddress_ = std::move(showAddress);
+  model_ = std::make_unique<TerminalsPageModel>(uiThread, std::move(clock));
+  model_->SetLog([&session](std::string_view text) { session.Log(text); });
+  model_->SetClipboardAffixes(clipboardPrefix_, clipboardSuffix_);
+  model_->SetAutoCopy(autoCopy_->isChecked());
+  TerminalsPageModel::Hooks hooks;
+  hooks.copyToClipboard = [](const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+      clipboard->setText(FromU16(AnsiToWide(text)));
+  };
+  hooks.progress = [this](size_t done, size_t total) { ShowProgress(done, total); };
+  hooks.runEnded = [this] { progress_->hide(); };
+  model_->SetHooks(hooks);
+  refresh_.start();
+
+  listenStatus_ = model_->StartListening(discoveryPort);
+  const ListenStatus& status = listenStatus_;
+  char line[256];
+  if (status.listening) {
+    snprintf(line, sizeof line, kListeningStatusFormat.In(layout_), unsigned{status.port});
+  } else {
+    snprintf(line, sizeof line, kNotListeningStatusFormat.In(layout_), unsigned{status.port},
+             status.reason.c_str());
+  }
+  status_->setText(FromUtf8(line));
+}
+
+void DlgDeviceInfo::Shutdown() {
+  refresh_.stop();
+  if (model_ != nullptr)
+    model_->Shutdown();
+}
+
+void DlgDeviceInfo::RefreshTick() {
+  if (model_ != nullptr)
+    ApplyRowChanges(model_->RefreshTick());
+}
+
+void DlgDeviceInfo::ApplyRowChanges(const RowChanges& changes) {
+  if (changes.Empty())
+    return;
+  terminalList_->setUpdatesEnabled(false);
+  for (const auto& [first, count] : changes.removed)
+    terminalList_->model()->removeRows(first, count);
+  for (const TerminalRowTexts& texts : changes.appended) {
+    std::array<QString, 5> shown;
+    for (size_t column = 0; column < texts.size(); ++column)
+      shown[column] = FromU16(AnsiToWide(texts[column]));
+    AppendTerminalRow(shown);
+  }
+  terminalList_->setUpdatesEnabled(true);
+}
+
+void DlgDeviceInfo::ClickRow(int row) {
+  if (model_ == nullptr || row < 0)
+    return;
+  const QTableWidgetItem* item = terminalList_->item(row, 0);
+  if (item == nullptr)
+    return;
+  const std::optional<std::string> address = model_->ClickRow(WideToAnsi(ToU16(item->text())));
+  if (address && showAddress_)
+    showAddress_(FromU16(AnsiToWide(*address)));
+}
+
+void DlgDeviceInfo::SelectAll(bool checked) {
+  // Both actions highlight every row; only the check boxes choose terminals.
+  for (int row = 0; row < terminalList_->rowCount(); ++row) {
+    if (QTableWidgetItem* item = terminalList_->item(row, 0))
+      item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  }
+  terminalList_->selectAll();
+}
+
+void DlgDeviceInfo::SaveToSelected() {
+  if (model_ == nullptr)
+    return;
+  std::vector<std::string> ticked;
+  for (int row = 0; row < terminalList_->rowCount(); ++row) {
+    const QTableWidgetItem* item = terminalList_->item(row, 0);
+    if (item != nullptr && item->checkState() == Qt::Checked)
+      ticked.push_back(WideToAnsi(ToU16(item->text())));
+  }
+  const char* refusal = model_->PressSaveToAll(ToU16(serverIp_->text()), ToU16(serverPort_->text()),
+                                               reboot_->isChecked(), std::move(ticked));
+  if (refusal != nullptr)
+    CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(refusal));
+}
+
+void DlgDeviceInfo::ShowProgress(size_t done, size_t total) {
+  progress_->setRange(0, static_cast<int>(total));
+  progress_->setValue(static_cast<int>(done));
+  progress_->show();
+}
+
+bool DlgDeviceInfo::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      save_->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void DlgDeviceInfo::showEvent(QShowEvent* event) {

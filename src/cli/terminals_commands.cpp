@@ -1,0 +1,387 @@
+#include "cli/terminals_commands.h"
+
+#include <cjson/cJSON.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "pages/terminals/device_table.h"
+#include "pages/terminals/discovery_listener.h"
+#include "pages/terminals/save_to_all.h"
+#include "session/request.h"
+#include "support/text_encoding.h"
+
+namespace {
+
+constexpr int kDefaultDiscoverSeconds = 6;
+constexpr int kMostDiscoverSeconds = 86400;
+constexpr int kMostJobs = 256;
+inline constexpr const char* kStaticAddressToSeveral =
+    "a static address cannot be sent to several terminals";
+
+int UsageError(const std::string& message) {
+  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  return kExitUsage;
+}
+
+// A command's own options ("--name VALUE", "--name=VALUE", "--flag") and the
+// rest, in order; "--" ends the options.
+struct CommandArguments {
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+  std::vector<std::string> rest;
+};
+
+std::optional<std::string> ReadArguments(const std::vector<std::string>& arguments,
+                                         const std::set<std::string>& valueOptions,
+                                         const std::set<std::string>& flagOptions,
+                                         CommandArguments& out) {
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string name = arguments[i];
+    if (optionsEnded || name.rfind("--", 0) != 0 || name == "--") {
+      if (name == "--" && !optionsEnded)
+        optionsEnded = true;
+      else
+        out.rest.push_back(name);
+      continue;
+    }
+    std::optional<std::string> value;
+    if (const size_t equals = name.find('='); equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    if (flagOptions.count(name) != 0) {
+      if (value)
+        return "option '" + name + "' takes no value";
+      out.flags.insert(name);
+    } else if (valueOptions.count(name) != 0) {
+      if (!value) {
+        if (i + 1 >= arguments.size())
+          return "option '" + name + "' needs a value";
+        value = arguments[++i];
+      }
+      out.values[name] = *value;
+    } else {
+      return "unknown option '" + name + "'";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> ReadNumber(const std::string& text, int low, int high) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
+      value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// --jobs N, 1 when not given; nullopt (with the usage message shown) when bad.
+std::optional<int> ReadJobs(const CommandArguments& read) {
+  const auto jobs = read.values.find("--jobs");
+  if (jobs == read.values.end())
+    return 1;
+  const std::optional<int> value = ReadNumber(jobs->second, 1, kMostJobs);
+  if (!value) {
+    UsageError("option '--jobs' takes a number from 1 to " + std::to_string(kMostJobs) + ", not '" +
+               jobs->second + "'");
+  }
+  return value;
+}
+
+// Terminal addresses as the address box reads them: at most its 127 characters.
+bool CheckTerminalAddresses(const std::vector<std::string>& terminals) {
+  for (const std::string& terminal : terminals) {
+    std::u16string typed;
+    try {
+      typed = Utf8ToWide(terminal);
+    } catch (const std::exception&) {
+    }
+    if (terminal.empty() || typed.size() > kAddressBoxCharacters) {
+      UsageError("a terminal address takes 1 to " + std::to_string(kAddressBoxCharacters) +
+                 " characters, not '" + terminal + "'");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Runs the job on a worker thread while this thread runs what the run posts
+// (its log lines through the session), until the run has ended; the worker is
+// joined before this returns.
+SaveToAllSummary RunBulk(CliContext& context, SaveToAllJob job, const SaveToAllSettings& settings,
+                         SaveToAllHooks hooks) {
+  // However the terminals behave, each visit ends within a connect time-out
+  // and two answer waits.
+  const auto perVisit = std::chrono::milliseconds(OV_IPC_CONNECT_TIMEOUT_MS) +
+                        2 * settings.answerTimeout + std::chrono::seconds(1);
+  const auto limit = perVisit * static_cast<long>(job.deviceIps.size() + 1);
+  SaveToAllSummary summary;
+  bool finished = false;
+  SaveToAllWorker worker;
+  const bool started =
+      worker.Start(std::move(job), settings, std::move(hooks), [&](const SaveToAllSummary& result) {
+        context.executor.Post([&finished, &summary, result] {
+          summary = result;
+          finished = true;
+        });
+      });
+  if (started)
+    context.executor.RunUntil([&] { return finished; }, limit);
+  worker.Stop();
+  context.executor.RunPending();
+  return summary;
+}
+
+// ---- discover -----------------------------------------------------------------------
+
+enum class ListingFormat { Table, Json, Csv };
+
+struct Listed {
+  uint32_t order;  // the address as a number, for sorting
+  std::string columns[6];
+};
+
+constexpr const char* kListingTitles[6] = {"device ip", "server", "version",
+                                           "mac",       "type",   "serial number"};
+constexpr const char* kListingKeys[6] = {"device_ip", "server", "version",
+                                         "mac",       "type",   "serial_number"};
+
+uint32_t AddressOrder(const std::string& ip) {
+  unsigned parts[4] = {};
+  if (sscanf(ip.c_str(), "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]) != 4)
+    return 0;
+  return (parts[0] << 24) | ((parts[1] & 0xFF) << 16) | ((parts[2] & 0xFF) << 8) |
+         (parts[3] & 0xFF);
+}
+
+std::string Utf8Of(const std::string& narrow) {
+  const std::u16string wide = AnsiToWide(narrow);
+  return WideToUtf8(wide, wide.size() * 3 + 1);
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos)
+    return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"')
+      quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+size_t ShownWidth(const std::string& utf8) {
+  size_t width = 0;
+  for (unsigned char c : utf8)
+    width += (c & 0xC0) != 0x80;
+  return width;
+}
+
+std::string Listing(const std::vector<Listed>& terminals, ListingFormat format) {
+  std::string out;
+  if (format == ListingFormat::Json) {
+    // An array with one terminal's object per line.
+    out = "[";
+    for (size_t i = 0; i < terminals.size(); ++i) {
+      JsonPtr object(cJSON_CreateObject());
+      for (int column = 0; column < 6; ++column) {
+        AddMember(object.get(), kListingKeys[column],
+                  cJSON_CreateString(terminals[i].columns[column].c_str()));
+      }
+      char* printed = cJSON_PrintUnformatted(object.get());
+      out += std::string(i == 0 ? "\n" : ",\n") + (printed != nullptr ? printed : "{}");
+      cJSON_free(printed);
+    }
+    return out + (terminals.empty() ? "]\n" : "\n]\n");
+  }
+  if (format == ListingFormat::Csv) {
+    for (int column = 0; column < 6; ++column)
+      out += std::string(column ? "," : "") + kListingKeys[column];
+    out += "\n";
+    for (const Listed& terminal : terminals) {
+      for (int column = 0; column < 6; ++column)
+        out += (column ? "," : "") + CsvField(terminal.columns[column]);
+      out += "\n";
+    }
+    return out;
+  }
+  size_t widths[6];
+  for (int column = 0; column < 6; ++column) {
+    widths[column] = ShownWidth(kListingTitles[column]);
+    for (const Listed& terminal : terminals)
+      widths[column] = std::max(widths[column], ShownWidth(terminal.columns[column]));
+  }
+  const auto row = [&](const std::string(&texts)[6]) {
+    std::string line;
+    for (int column = 0; column < 6; ++column) {
+      line += texts[column];
+      if (column < 5)
+        line += std::string(widths[column] - ShownWidth(texts[column]) + 2, ' ');
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line + "\n";
+  };
+  const std::string titles[6] = {kListingTitles[0], kListingTitles[1], kListingTitles[2],
+                                 kListingTitles[3], kListingTitles[4], kListingTitles[5]};
+  out += row(titles);
+  for (const Listed& terminal : terminals)
+    out += row(terminal.columns);
+  return out;
+}
+
+}  // namespace
+
+int RunDiscover(CliContext& context, const std::vector<std::string>& arguments) {
+  CommandArguments read;
+  if (auto error = ReadArguments(arguments, {"--seconds", "--port", "--format"}, {}, read))
+    return UsageError(*error);
+  if (!read.rest.empty())
+    return UsageError("unexpected argument '" + read.rest.front() + "'");
+  int seconds = kDefaultDiscoverSeconds;
+  if (auto text = read.values.find("--seconds"); text != read.values.end()) {
+    const std::optional<int> value = ReadNumber(text->second, 1, kMostDiscoverSeconds);
+    if (!value) {
+      return UsageError("option '--seconds' takes a number from 1 to " +
+                        std::to_string(kMostDiscoverSeconds) + ", not '" + text->second + "'");
+    }
+    seconds = *value;
+  }
+  uint16_t port = kDiscoveryPort;
+  if (auto text = read.values.find("--port"); text != read.values.end()) {
+    const std::optional<int> value = ReadNumber(text->second, 1, 65535);
+    if (!value)
+      return UsageError("option '--port' takes a UDP port from 1 to 65535, not '" + text->second +
+                        "'");
+    port = static_cast<uint16_t>(*value);
+  }
+  ListingFormat format = ListingFormat::Table;
+  if (auto text = read.values.find("--format"); text != read.values.end()) {
+    if (text->second == "json")
+      format = ListingFormat::Json;
+    else if (text->second == "csv")
+      format = ListingFormat::Csv;
+    else if (text->second != "table")
+      return UsageError("option '--format' takes table, json or csv, not '" + text->second + "'");
+  }
+
+  DeviceTable table;
+  {
+    DiscoveryListener listener(table);
+    const ListenStatus status = listener.Start(port);
+    if (!status.listening) {
+      fprintf(stderr, "ovconfigctl: cannot listen on UDP port %u: %s\n", unsigned{port},
+              status.reason.c_str());
+      return kExitConnectFailed;
+    }
+    context.executor.RunFor(std::chrono::seconds(seconds));
+  }  // the listener's thread is joined here
+
+  std::vector<Listed> terminals;
+  for (const DeviceInfo& info : table.Records()) {
+    terminals.push_back({AddressOrder(info.deviceIp),
+                         {Utf8Of(info.deviceIp), Utf8Of(info.serverAddress), Utf8Of(info.version),
+                          Utf8Of(info.mac), Utf8Of(info.type), Utf8Of(info.serialNumber)}});
+  }
+  std::sort(terminals.begin(), terminals.end(),
+            [](const Listed& a, const Listed& b) { return a.order < b.order; });
+  const std::string listing = Listing(terminals, format);
+  // cJSON escapes control characters itself; the other formats show them on a console.
+  if (format == ListingFormat::Json)
+    context.printer.Write(listing);
+  else
+    context.printer.WriteText(listing);
+  return kExitDone;
+}
+
+int RunSaveServer(CliContext& context, const std::vector<std::string>& arguments) {
+  CommandArguments read;
+  if (auto error = ReadArguments(arguments, {"--server", "--port", "--jobs"}, {"--reboot"}, read))
+    return UsageError(*error);
+  const auto server = read.values.find("--server");
+  const auto port = read.values.find("--port");
+  if (server == read.values.end() || port == read.values.end() || read.rest.empty()) {
+    return UsageError(
+        "usage: ovconfigctl [options] save-server --server IP --port P [--reboot] [--jobs N] "
+        "TERMINAL...");
+  }
+  const std::optional<int> jobs = ReadJobs(read);
+  if (!jobs)
+    return kExitUsage;
+  if (!CheckTerminalAddresses(read.rest))
+    return kExitUsage;
+  std::u16string serverIp, portText;
+  try {
+    serverIp = Utf8ToWide(server->second);
+    portText = Utf8ToWide(port->second);
+  } catch (const std::exception&) {
+  }
+  SequenceCounter counter;
+  SaveToAllPress press = PrepareSaveToAll(serverIp, portText, read.flags.count("--reboot") != 0,
+                                          read.rest, /*running=*/false, counter);
+  if (press.refusal != nullptr) {
+    fprintf(stderr, "%s\n", press.refusal);
+    return kExitUsage;
+  }
+
+  SaveToAllSettings settings;
+  settings.jobs = *jobs;
+  settings.groupLinesPerTerminal = true;
+  SaveToAllHooks hooks;
+  hooks.log = [&session = context.session](std::string_view text) { session.Log(text); };
+  const size_t total = press.job.deviceIps.size();
+  context.printer.SetPrinting(true);
+  const SaveToAllSummary summary = RunBulk(context, std::move(press.job), settings, hooks);
+  context.printer.SetPrinting(false);
+  fprintf(stderr,
+          "save-server: %zu terminals: %zu success, %zu failed, %zu no answer, %zu connect "
+          "failed\n",
+          total, summary.success, summary.failed, summary.noAnswer, summary.connectFailed);
+  return summary.success == total ? kExitDone : kExitNoAnswer;
+}
+
+int RunSetConfigOnTerminals(CliContext& context, const std::string& request, bool staticAddress,
+                            const std::vector<std::string>& arguments) {
+  CommandArguments read;
+  if (auto error = ReadArguments(arguments, {"--jobs"}, {}, read))
+    return UsageError(*error);
+  if (read.rest.empty())
+    return UsageError("option '--jobs' goes with terminals after the form");
+  const std::optional<int> jobs = ReadJobs(read);
+  if (!jobs)
+    return kExitUsage;
+  if (!CheckTerminalAddresses(read.rest))
+    return kExitUsage;
+  if (staticAddress && read.rest.size() > 1) {
+    fprintf(stderr, "%s\n", kStaticAddressToSeveral);
+    return kExitUsage;
+  }
+
+  SaveToAllSettings settings;
+  settings.jobs = *jobs;
+  settings.logLines = false;
+  settings.answerTimeout = WaitLimit(context);
+  SaveToAllHooks hooks;
+  bool connectFailed = false;
+  hooks.terminalDone = [&](const std::string& terminal, TerminalResult result) {
+    std::string line = terminal + " " + TerminalResultText(result) + "\n";
+    context.executor.Post([&context, &connectFailed, result, line = std::move(line)] {
+      connectFailed |= result == TerminalResult::ConnectFailed;
+      context.printer.WriteText(line);
+    });
+  };
+  const size_t total = read.rest.size();
+  const SaveToAllSummary summary =
+      RunBulk(context, SaveToAllJob{read.rest, false, request}, settings, hooks);
+  if (summary.success == total)
+    return kExitDone;
+  return connectFailed || summary.connectFailed > 0 ? kExitConnectFailed : kExitNoAnswer;
+}

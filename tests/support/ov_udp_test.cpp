@@ -1,0 +1,85 @@
+#include "support/ov_udp.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "common/loopback.h"
+#include "common/wait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(OvUdp, ReceivesADatagramWithItsSendersAddress) {
+  ov_udp udp;
+  std::string error;
+  ASSERT_EQ(udp.Bind(0, 0, &error), 0) << error;
+  ASSERT_NE(udp.Port(), 0);
+  ovtest::UdpSender sender("127.8.6.7");
+  ASSERT_TRUE(sender.SendTo(udp.Port(), "hello"));
+  char buffer[16];
+  uint32_t from = 0;
+  ASSERT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, 5000), 5);
+  EXPECT_EQ(std::string(buffer, 5), "hello");
+  EXPECT_EQ(from, 0x7F080607u);
+}
+
+TEST(OvUdp, ALongDatagramIsCutAndAnEmptyOneCountsZero) {
+  ov_udp udp;
+  std::string error;
+  ASSERT_EQ(udp.Bind(0x7F000001, 0, &error), 0) << error;
+  ovtest::UdpSender sender("127.8.6.8");
+  ASSERT_TRUE(sender.SendTo(udp.Port(), std::string(100, 'x')));
+  ASSERT_TRUE(sender.SendTo(udp.Port(), ""));
+  char buffer[10];
+  uint32_t from = 0;
+  EXPECT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, 5000), 10);
+  EXPECT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, 5000), 0);
+}
+
+TEST(OvUdp, AWaitEndsAfterItsTimeOrAtOnceWhenInterrupted) {
+  ov_udp udp;
+  std::string error;
+  ASSERT_EQ(udp.Bind(0x7F000001, 0, &error), 0) << error;
+  char buffer[8];
+  uint32_t from = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, 150), OV_UDP_TIMED_OUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 140ms);
+
+  std::atomic<int> result{0};
+  std::atomic<pid_t> waiter{0};
+  std::thread waiting([&] {
+    waiter = gettid();
+    result = udp.RecvFrom(buffer, sizeof buffer, &from, -1);
+  });
+  ASSERT_TRUE(ovtest::WaitUntil([&] { return waiter != 0 && ovtest::ThreadIsAsleep(waiter); }));
+  start = std::chrono::steady_clock::now();
+  udp.Interrupt();
+  waiting.join();
+  EXPECT_EQ(result, OV_UDP_INTERRUPTED);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, -1), OV_UDP_INTERRUPTED);
+}
+
+TEST(OvUdp, ATakenPortGivesTheSystemsReason) {
+  ovtest::UdpPortHolder taken;
+  ov_udp udp;
+  std::string error;
+  EXPECT_EQ(udp.Bind(0, static_cast<uint16_t>(taken.Port()), &error), -1);
+  EXPECT_EQ(error, "address already in use");
+  EXPECT_EQ(udp.Port(), 0);
+}
+
+TEST(OvErrorText, StartsLowerCase) {
+  EXPECT_EQ(ov_error_text(EADDRINUSE), "address already in use");
+  EXPECT_EQ(ov_error_text(EACCES), "permission denied");
+}
+
+}  // namespace
