@@ -20,9 +20,10 @@ PaneUnit TerminalLine(int i) {
                       std::to_string(i) + ", score 0.97, temperature 36.5\n");
 }
 
-// One iteration is one burst as the receive thread posts it, then the event
-// loop's turn: the flush into the document, the scroll and the paint. The time
-// per iteration divided by kBurst is the cost per line.
+// One iteration is one burst as the receive thread posts it, then its flush
+// into the document (called here: the pane paces its own flushes) and the event
+// loop's turn with the scroll and the paint. The time per iteration divided by
+// kBurst is the cost per line.
 void BurstWhenHolding(benchmark::State& state) {
   const int held = static_cast<int>(state.range(0));
   LogPane pane;
@@ -36,6 +37,7 @@ void BurstWhenHolding(benchmark::State& state) {
   for (auto _ : state) {
     for (int k = 0; k < kBurst; ++k)
       pane.Append(TerminalLine(++i));
+    pane.Flush();
     QCoreApplication::processEvents();
   }
   state.counters["lines_held"] = pane.document()->blockCount();

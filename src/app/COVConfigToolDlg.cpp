@@ -41,9 +41,7 @@ COVConfigToolDlg::COVConfigToolDlg(const WindowOptions& options, QWidget* parent
   DeviceSession::Hooks hooks;
   hooks.appendToPane = [this](const PaneUnit& unit) { pane_->Append(unit); };
   hooks.applyConfigDump = [this](const std::string& dump) { normal_->ApplyDump(dump); };
-  hooks.calibrationSucceeded = [this] {
-    CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(kCalibrationSucceededMessage));
-  };
+  hooks.calibrationSucceeded = [this] { debug_->ShowCalibrationSuccess(); };
   session_->SetHooks(hooks);
 
   setWindowIcon(QPixmap(kAppIconXpm));
@@ -159,6 +157,7 @@ void COVConfigToolDlg::ApplyStartupState(const StartupState& state) {
   normal_->Attach(*session_, simpleMode_, defaultsPath_);
   adapter_->Attach(*session_);
   language_->Attach(*session_);
+  debug_->Attach(*session_);
   address_->setText(FromU16(state.terminalAddress));
   normal_->WriteForm(state.config);
   adapter_->WriteState(state.adapter);

@@ -4,8 +4,10 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
 
 #include "pages/common/view_support.h"
 
@@ -43,10 +45,10 @@ QFont LogPaneFont() {
   return FirstFixedPitchFont(candidates);
 }
 
-LogPane::LogPane(QWidget* parent, int maximumLines) : QPlainTextEdit(parent) {
+LogPane::LogPane(QWidget* parent, int maximumLines)
+    : QPlainTextEdit(parent), maximumLines_(maximumLines) {
   setReadOnly(true);
   setUndoRedoEnabled(false);  // the pane's history would grow without end
-  setMaximumBlockCount(maximumLines);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
@@ -75,7 +77,13 @@ void LogPane::Append(const PaneUnit& unit) {
   }
   if (!flushScheduled_ && !pending_.isEmpty()) {
     flushScheduled_ = true;
-    QTimer::singleShot(0, this, &LogPane::Flush);
+    // At the next turn of the event loop, but not sooner than kLogPaneFlushIntervalMs
+    // after the last flush: what a flush costs beyond its lines (layout of the
+    // document's size, the scroll bar, a repaint) is paid 50 times a second at
+    // most, however many texts a second arrive.
+    const qint64 sinceLast = lastFlush_.isValid() ? lastFlush_.elapsed() : kLogPaneFlushIntervalMs;
+    QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kLogPaneFlushIntervalMs - sinceLast)),
+                       Qt::PreciseTimer, this, &LogPane::Flush);
   }
 }
 
@@ -83,6 +91,7 @@ void LogPane::Flush() {
   flushScheduled_ = false;
   if (pending_.isEmpty())
     return;
+  lastFlush_.start();
   UseLogFont();
   QScrollBar* bar = verticalScrollBar();
   const bool pinned = bar->value() >= bar->maximum();
@@ -90,8 +99,21 @@ void LogPane::Flush() {
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(pending_);
   pending_.clear();
+  DropOldestLines();
   if (pinned)
     bar->setValue(bar->maximum());
+}
+
+void LogPane::DropOldestLines() {
+  // The document's own maximum block count walks the dropped lines one by one
+  // and lays each out again; one selection by position lays out nothing. It is
+  // an edit of its own, so the layout only looks at the start of the document.
+  const int excess = document()->blockCount() - maximumLines_;
+  if (maximumLines_ <= 0 || excess <= 0)
+    return;
+  QTextCursor oldest(document());
+  oldest.setPosition(document()->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+  oldest.removeSelectedText();
 }
 
 void LogPane::ClearLog() {

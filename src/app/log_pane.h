@@ -4,10 +4,13 @@
 // kLogPaneMaximumLines lines and drops the oldest: an append costs the same
 // whether the pane holds a thousand lines or its maximum, and memory stays
 // bounded. Texts arriving in a burst are gathered and go into the document
-// together when the event loop is next idle; the view stays pinned to the end
-// unless the user has scrolled up.
+// together when the event loop is next idle, but not sooner than
+// kLogPaneFlushIntervalMs after the previous flush: a stream of thousands of lines
+// a second goes in at most 50 batches a second, and a text after a quiet spell
+// shows at once. The view stays pinned to the end unless the user has scrolled up.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QList>
 #include <QPlainTextEdit>
@@ -16,6 +19,7 @@
 #include "session/log_split.h"
 
 inline constexpr int kLogPaneMaximumLines = 100000;
+inline constexpr int kLogPaneFlushIntervalMs = 20;
 
 // Whether every printable ASCII character of font, as this machine renders it,
 // takes the same width: what makes dumps and JSON line up.
@@ -34,16 +38,19 @@ class LogPane : public QPlainTextEdit {
   // Appends one logged text's pieces at the end: each piece's text, then a line
   // break where the piece has one. Shows up at the next Flush.
   void Append(const PaneUnit& unit);
-  // Puts what was appended since the last flush into the document. Runs by
-  // itself once the event loop is idle.
+  // Puts what was appended since the last flush into the document, dropping
+  // the oldest lines beyond the maximum. Runs by itself (see above).
   void Flush();
   // Empties the pane, including what is waiting to be shown.
   void ClearLog();
 
  private:
   void UseLogFont();
+  void DropOldestLines();
 
+  int maximumLines_;
   QString pending_;
   bool flushScheduled_ = false;
+  QElapsedTimer lastFlush_;
   bool logFontSet_ = false;
 };

@@ -5,8 +5,6 @@
 #include "session/device_session.h"
 #include "support/text_encoding.h"
 
-namespace {
-
 bool ParseMilliseconds(const std::string& text, int* out) {
   int value = 0;
   const char* end = text.data() + text.size();
@@ -16,8 +14,6 @@ bool ParseMilliseconds(const std::string& text, int* out) {
   *out = value;
   return true;
 }
-
-}  // namespace
 
 std::variant<CliOptions, std::string> ParseCliOptions(const std::vector<std::string>& args) {
   CliOptions options;

@@ -17,5 +17,8 @@ struct CliOptions {
   std::vector<std::string> arguments;
 };
 
+// A whole number of 0 or more, as --wait takes it; false for anything else.
+bool ParseMilliseconds(const std::string& text, int* out);
+
 // The options, or a one-line message saying what is wrong with them.
 std::variant<CliOptions, std::string> ParseCliOptions(const std::vector<std::string>& args);

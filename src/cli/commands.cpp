@@ -7,6 +7,7 @@
 #include "cli/adapter_commands.h"
 #include "cli/config_commands.h"
 #include "cli/terminals_commands.h"
+#include "cli/debug_commands.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -62,6 +63,11 @@ DeviceSession::Hooks PrinterHooks(CliContext& context) {
   DeviceSession::Hooks hooks;
   hooks.appendToPane = [&printer = context.printer](const PaneUnit& unit) { printer.Print(unit); };
   return hooks;
+}
+
+int ReportUsageError(const std::string& message) {
+  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  return kExitUsage;
 }
 
 std::chrono::milliseconds WaitLimit(const CliContext& context) {
@@ -128,6 +134,16 @@ const std::vector<CliCommand>& CliCommands() {
       {"save-server", "--server IP --port P [--reboot] [--jobs N] TERMINAL...",
        "point each TERMINAL at the server IP:P (and reboot it), as the bulk button does", 1, kMany,
        &RunSaveServer},
+      // The debug page.
+      {"logcat", "[--core] [--adapter] [--seconds N]",
+       "stream the chosen components' logs for N seconds (or until Ctrl-C), then stop them", 0, 6,
+       &RunLogcat},
+      {"tag", "open|close TAG [--core] [--adapter]", "switch a log tag on or off", 2, 6, &RunTag},
+      {"shell", "LINE", "send LINE (at most 255 characters) to the terminal's shell", 1, 2,
+       &RunShell},
+      {"calibrate", "VALUE [--wait MS]",
+       "calibrate the temperature sensor to VALUE and wait for the terminal's success", 1, 4,
+       &RunCalibrate},
   };
   return commands;
 }
@@ -177,10 +193,13 @@ std::string CliUsage() {
       "optionally :PORT. discover listens on UDP port P (default 13209) and prints device ip,\n"
       "server, version, mac, type and serial number of every terminal heard.\n"
       "\n"
+      "logcat switches streaming off before it ends, also on Ctrl-C (SIGINT) or SIGTERM.\n"
+      "\n"
       "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
-      "within MS (set-config, save-server: from any terminal), or standard output could not\n"
-      "be written; 2 bad usage, or a form set-config refuses, or an invalid server port, or a\n"
-      "package or Wi-Fi field the pages refuse (the pages' message on standard error); 3 the\n"
-      "connection failed (set-config: to any terminal), or discover cannot listen\n";
+      "within MS (set-config, save-server: from any terminal), or no calibration success\n"
+      "within MS (calibrate), or standard output could not be written; 2 bad usage, or a\n"
+      "form set-config refuses, or an invalid server port, or a package or Wi-Fi field the\n"
+      "pages refuse (the pages' message on standard error); 3 the connection failed\n"
+      "(set-config: to any terminal), or discover cannot listen\n";
   return usage;
 }

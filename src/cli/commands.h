@@ -89,6 +89,10 @@ int RunCliCommand(const CliCommand& command, const CliOptions& options, PanePrin
 // The hooks every command starts from: what the session logs goes to the printer.
 DeviceSession::Hooks PrinterHooks(CliContext& context);
 
+// Says "ovconfigctl: MESSAGE (see ovconfigctl --help)" on standard error and
+// returns kExitUsage.
+int ReportUsageError(const std::string& message);
+
 // --wait as a time limit for the executor.
 std::chrono::milliseconds WaitLimit(const CliContext& context);
 

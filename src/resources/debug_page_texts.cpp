@@ -36,3 +36,10 @@ const LayoutText DebugCalibrationGroupTitle = {
 const bool DebugCalibrationGroupHidden[kLayoutLanguageCount] = {false, false, false, true};
 
 const char* const DebugCalibrationStopCaption = "stop temp calibrate";
+
+const char* const DebugLogFileFilter = "OV日志文档(*.txt)";
+const char* const DebugLogFilePathPrefix = "日志保存路径: ";
+const char* const DebugLogFilePathTooLongMessage =
+    "The log file was not changed: its path is longer than 255 bytes.\n%1";
+const char* const DebugLogFileNotRegularMessage =
+    "The log file was not changed: this is not a regular file.\n%1";

@@ -31,3 +31,11 @@ extern const bool DebugCalibrationGroupHidden[kLayoutLanguageCount];
 
 // The calibration button's caption while calibration runs; the same in every language.
 extern const char* const DebugCalibrationStopCaption;
+
+// "save log to file": the chooser's one filter entry (label "OV日志文档(*.txt)",
+// pattern "*.txt"), and what field 1039 shows before the chosen path.
+extern const char* const DebugLogFileFilter;
+extern const char* const DebugLogFilePathPrefix;
+// The boxes that refuse a chosen log file; "%1" is the path as chosen.
+extern const char* const DebugLogFilePathTooLongMessage;
+extern const char* const DebugLogFileNotRegularMessage;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "session/answer.h"
+#include "support/file_replace.h"
 #include "support/ov_log.h"
 #include "support/text_encoding.h"
 
@@ -14,6 +15,9 @@ namespace {
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
+
+// A received text holding this is a set-config answer, logged re-printed.
+constexpr std::string_view kSetConfigAnswerMarker = "set_config_rsp";
 
 }  // namespace
 
@@ -41,6 +45,11 @@ std::string RewriteSetConfigResponse(std::string_view text) {
   }
   std::string printed = PrintRequest(reply.get());
   return printed.empty() ? received : printed;
+}
+
+std::string LoggedFormOf(std::string_view received) {
+  return Contains(received, kSetConfigAnswerMarker) ? RewriteSetConfigResponse(received)
+                                                    : std::string(received);
 }
 
 DeviceSession::DeviceSession(Executor& owner, DeliveryLimits limits)
@@ -106,8 +115,6 @@ int DeviceSession::SendToTerminal(const char* text, int length) {
 }
 
 void DeviceSession::SetLogFilePath(std::string path) {
-  if (path.size() > kLogFilePathBytes)
-    path.resize(kLogFilePathBytes);
   std::lock_guard<std::mutex> hold(logLock_);
   logFilePath_ = std::move(path);
 }
@@ -124,14 +131,10 @@ void DeviceSession::Log(std::string_view text) {
 void DeviceSession::AppendToLog(std::string_view text, PaneUnit unit,
                                 const PostedWorkLimit::Ticket& ticket) {
   std::lock_guard<std::mutex> hold(logLock_);
-  if (!logFilePath_.empty()) {
-    // Opened and closed for every text, so the file is complete whenever the
-    // tool stops. A file that cannot be opened is skipped without a word.
-    if (FILE* file = fopen(logFilePath_.c_str(), "ab")) {
-      fwrite(text.data(), 1, text.size(), file);
-      fclose(file);
-    }
-  }
+  // Opened and closed for every text, so the file is complete whenever the tool
+  // stops. One that cannot be opened, or is no regular file, is skipped without a word.
+  if (!logFilePath_.empty())
+    AppendToRegularFile(logFilePath_, text);
   if (unit.empty())
     return;
   std::weak_ptr<bool> alive = alive_;
@@ -151,7 +154,7 @@ void DeviceSession::OnIpcReceive(const char* text, int length, void* user) {
 }
 
 void DeviceSession::Dispatch(std::string_view text) {
-  const bool isAnswer = Contains(text, "set_config_rsp");
+  const bool isAnswer = Contains(text, kSetConfigAnswerMarker);
   const std::string rewritten = isAnswer ? RewriteSetConfigResponse(text) : std::string();
   const std::string_view logged = isAnswer ? std::string_view(rewritten) : text;
   PaneUnit unit = SplitLogText(logged);

@@ -29,7 +29,6 @@
 
 inline constexpr int kDefaultTerminalPort = 13202;
 inline constexpr size_t kAddressBoxCharacters = 127;
-inline constexpr size_t kLogFilePathBytes = 255;
 
 // Texts the session logs.
 inline constexpr const char* kLogConnectSuccess = "connect success\n";
@@ -64,6 +63,10 @@ std::string TerminalUrl(std::string_view narrowAddress);
 // formatted layout with its "msg" (when present) replaced by "success" or
 // "failed" after its "code"; the received text itself when it does not parse.
 std::string RewriteSetConfigResponse(std::string_view text);
+
+// What the log shows for a received text: a "set_config_rsp" reply re-printed by
+// RewriteSetConfigResponse, any other text unchanged.
+std::string LoggedFormOf(std::string_view received);
 
 class DeviceSession {
  public:
@@ -105,7 +108,9 @@ class DeviceSession {
   // Appends narrow text to the log file (when one is set) on the calling thread
   // and posts its pane pieces to the owner thread as one unit. Any thread.
   void Log(std::string_view text);
-  // The log file: every logged text is appended raw. Empty for none; cut to 255 bytes.
+  // The log file: every logged text is appended raw (a file that is no regular
+  // file, or cannot be opened, is skipped). Empty for none. Never cut: a cut path
+  // names another file; the debug page refuses a path too long for its slot.
   void SetLogFilePath(std::string path);
   std::string LogFilePath() const;
 

@@ -1,6 +1,8 @@
 #include "sim/request_handler.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "sim/package_check.h"
@@ -80,7 +82,6 @@ std::string Describe(const cJSON& request) {
 
 }  // namespace
 
-// Later request kinds ("core_debug", "adapter_debug") get their rows here.
 const RequestHandler::Route RequestHandler::kTypeRoutes[] = {
     {"set_config_req", &RequestHandler::OnSetConfigRequest},
     // The protocol adapter and language pages.
@@ -89,6 +90,9 @@ const RequestHandler::Route RequestHandler::kTypeRoutes[] = {
     {"shell_cmd", &RequestHandler::OnShellCommand},
     {"update_3rd_app", &RequestHandler::OnPackageUpload},
     {"update_ui_res", &RequestHandler::OnPackageUpload},
+    // The debug page.
+    {"core_debug", &RequestHandler::OnCoreDebug},
+    {"adapter_debug", &RequestHandler::OnAdapterDebug},
 };
 
 const RequestHandler::Route RequestHandler::kCommandRoutes[] = {
@@ -273,6 +277,131 @@ Reply RequestHandler::OnPackageUpload(const cJSON& request) {
   reply.summary = RequestType(request) + " seq " +
                   std::to_string(static_cast<long long>(RequestSeq(request))) + ": " +
                   std::to_string(bytes->size()) + " bytes, crc32 " + crc;
+  return reply;
+}
+
+// ---- the debug page: log streams, tags, temperature calibration ----------------------
+
+namespace {
+
+const char* ComponentName(LogComponent component) {
+  return component == LogComponent::kCore ? "core" : "adapter";
+}
+
+// {"type":"<component>_debug_rsp","seq":..,"code":..,"cmd":..}; the caller may add members.
+JsonPtr DebugAnswerObject(const cJSON& request, const char* cmd, int code) {
+  JsonPtr answer = Answer(AnswerType(request), request, code);
+  AddString(answer.get(), "cmd", cmd);
+  return answer;
+}
+
+// Printed on one line that ends with a newline: log lines follow it on the pane.
+std::string DebugAnswer(const cJSON& request, const char* cmd, int code) {
+  return PrintCompact(DebugAnswerObject(request, cmd, code).get()) + "\n";
+}
+
+// A calibration value is a string holding a finite number and nothing else.
+bool ReadsAsNumber(const std::string& text) {
+  if (text.empty())
+    return false;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+std::string LogLine(LogComponent component, unsigned long long number) {
+  // About 80 bytes, like a terminal's trace line; the number makes gaps and
+  // reordering visible.
+  char line[160];
+  snprintf(line, sizeof line, "%s %06llu: [%s] face track update, score 0.97, temperature 36.5\n",
+           ComponentName(component), number,
+           component == LogComponent::kCore ? "FSM_OVSDK" : "OV_ZAVIZA");
+  return line;
+}
+
+std::string CalibrationReport(std::string_view value, bool succeeded) {
+  std::string text = "[CALIBRATION_TAG] temperature calibrat";
+  if (succeeded) {
+    text += "ed to ";
+    text += value;
+    text += ": ";
+    text += kCalibrationSuccessGbk;
+  } else {
+    text += "ion to ";
+    text += value;
+    text += " failed";
+  }
+  return text + "\n";
+}
+
+Reply RequestHandler::OnCoreDebug(const cJSON& request) {
+  return OnDebug(request, LogComponent::kCore);
+}
+
+Reply RequestHandler::OnAdapterDebug(const cJSON& request) {
+  return OnDebug(request, LogComponent::kAdapter);
+}
+
+Reply RequestHandler::OnDebug(const cJSON& request, LogComponent component) {
+  const cJSON* cmd = cJSON_GetObjectItem(&request, "cmd");
+  if (!cJSON_IsString(cmd))
+    return Unsupported(std::string(ComponentName(component)) + "_debug without a \"cmd\" string");
+  const std::string command = cmd->valuestring;
+  if (command == "open_logcat" || command == "close_logcat") {
+    Reply reply;
+    reply.messages.push_back(DebugAnswer(request, cmd->valuestring, 0));
+    reply.log_stream = LogStreamSwitch{component, command == "open_logcat"};
+    return reply;
+  }
+  if (command == "set_tag")
+    return OnSetTag(request, component);
+  if (command == "of_temp_calibrate" && component == LogComponent::kCore)
+    return OnCalibrate(request);
+  return Unsupported(std::string("unknown ") + ComponentName(component) + "_debug cmd \"" +
+                     command + "\"");
+}
+
+Reply RequestHandler::OnSetTag(const cJSON& request, LogComponent component) {
+  const cJSON* data = cJSON_GetObjectItem(&request, "data");
+  const cJSON* tag = cJSON_IsObject(data) ? cJSON_GetObjectItem(data, "tag") : nullptr;
+  const cJSON* on = cJSON_IsObject(data) ? cJSON_GetObjectItem(data, "switch") : nullptr;
+  if (!cJSON_IsString(tag) || !cJSON_IsNumber(on))
+    return Unsupported("set_tag without \"data\" holding a \"tag\" string and a \"switch\" number");
+  std::set<std::string>& tags = tags_on_[static_cast<int>(component)];
+  if (on->valuedouble != 0)
+    tags.insert(tag->valuestring);
+  else
+    tags.erase(tag->valuestring);
+
+  JsonPtr answer = DebugAnswerObject(request, "set_tag", 0);
+  AddString(answer.get(), "tag", tag->valuestring);
+  if (cJSON_AddNumberToObject(answer.get(), "switch", on->valuedouble) == nullptr)
+    throw std::bad_alloc();
+  Reply reply;
+  reply.messages.push_back(PrintCompact(answer.get()) + "\n");
+  reply.summary = Describe(request) + " tag \"" + tag->valuestring + "\" switch " +
+                  (on->valuedouble != 0 ? "1" : "0");
+  return reply;
+}
+
+Reply RequestHandler::OnCalibrate(const cJSON& request) {
+  const cJSON* data = cJSON_GetObjectItem(&request, "data");
+  const cJSON* value = cJSON_IsObject(data) ? cJSON_GetObjectItem(data, "data") : nullptr;
+  if (!cJSON_IsString(value))
+    return Unsupported("of_temp_calibrate without a \"data\".\"data\" string");
+  const bool succeeded = !options_.calibration_fails && ReadsAsNumber(value->valuestring);
+
+  Reply reply;
+  reply.messages.push_back(DebugAnswer(request, "of_temp_calibrate", succeeded ? 0 : 1));
+  reply.summary = Describe(request) + " value \"" + value->valuestring +
+                  "\": " + (succeeded ? "calibrated" : "failed");
+  // Only the calibration tag makes the terminal report the result.
+  if (tags_on_[static_cast<int>(LogComponent::kCore)].count(std::string(kCalibrationTag)) > 0)
+    reply.messages.push_back(CalibrationReport(value->valuestring, succeeded));
+  else
+    reply.summary += " (not reported: " + std::string(kCalibrationTag) + " is off)";
   return reply;
 }
 

@@ -35,10 +35,22 @@
 //                  {"type":"update_3rd_app_rsp","seq":<seq>,"code":0,"size":<bytes>,
 //                   "crc32":"cbf43926"} ("update_ui_res_rsp" likewise); no "data" string or
 //                  bad Base64: "code":1,"msg":<why>
+//   core_debug / adapter_debug (the debug page; "type" names the component, answers
+//   carry "<type>_rsp" and end with a newline, as log lines follow them):
+//     open_logcat  {"type":"core_debug_rsp","seq":<seq>,"code":0,"cmd":"open_logcat"}, then
+//                  the connection gets the component's numbered log lines (LogLine)
+//     close_logcat the same with "close_logcat"; no line of that component follows it
+//     set_tag      ... "code":0,"cmd":"set_tag","tag":<tag>,"switch":<switch>}
+//     of_temp_calibrate (core only) ... "code":0,"cmd":"of_temp_calibrate"}; while
+//                  "CALIBRATION_TAG" is on, followed by CalibrationReport: success when
+//                  "data"."data" is a string that reads as a number (and not
+//                  --calibration-fails), failure otherwise
 //   anything else  the text "unsupported request"
 // "seq" repeats the request's number "seq" (0 when it has none).
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,15 +62,39 @@ namespace ovsim {
 
 inline constexpr std::string_view kUnsupportedAnswer = "unsupported request";
 
+// The debug page's components, each with its own log stream and tags.
+enum class LogComponent : int { kCore = 0, kAdapter = 1 };
+inline constexpr int kLogComponentCount = 2;
+
+// The tag that makes the terminal report temperature calibration results.
+inline constexpr std::string_view kCalibrationTag = "CALIBRATION_TAG";
+// "校准成功" (calibration succeeded) in GBK, as a terminal reports it.
+inline constexpr std::string_view kCalibrationSuccessGbk = "\xD0\xA3\xD7\xBC\xB3\xC9\xB9\xA6";
+// The text a calibration to value reports while kCalibrationTag is on:
+// "[CALIBRATION_TAG] temperature calibrated to <value>: 校准成功\n" (GBK), or
+// "[CALIBRATION_TAG] temperature calibration to <value> failed\n".
+std::string CalibrationReport(std::string_view value, bool succeeded);
+
+// Line number (from 1 per connection and component) of the component's log stream.
+std::string LogLine(LogComponent component, unsigned long long number);
+
 struct ReplyOptions {
   int fail_code = 0;        // the "code" of set-config answers
   bool split_dump = false;  // the dump as three messages
+  bool calibration_fails = false;
+};
+
+// A request switched the connection's log stream of a component on or off.
+struct LogStreamSwitch {
+  LogComponent component;
+  bool on;
 };
 
 struct Reply {
-  std::vector<std::string> messages;  // sent in order, each followed by its NUL
-  bool reboot = false;                // the terminal reboots once the messages are out
-  std::string summary;                // one line for the diagnostics on standard error
+  std::vector<std::string> messages;          // sent in order, each followed by its NUL
+  bool reboot = false;                        // the terminal reboots once the messages are out
+  std::optional<LogStreamSwitch> log_stream;  // applied once the messages are queued
+  std::string summary;                        // one line for the diagnostics on standard error
 };
 
 class RequestHandler {
@@ -90,6 +126,12 @@ class RequestHandler {
   Reply OnShellCommand(const cJSON& request);
   Reply OnPackageUpload(const cJSON& request);
 
+  Reply OnCoreDebug(const cJSON& request);
+  Reply OnAdapterDebug(const cJSON& request);
+  Reply OnDebug(const cJSON& request, LogComponent component);
+  Reply OnSetTag(const cJSON& request, LogComponent component);
+  Reply OnCalibrate(const cJSON& request);
+
   Reply IdentityAnswer(const cJSON& request, const char* member, const std::string& value);
   static Reply Unsupported(std::string why);
 
@@ -101,6 +143,8 @@ class RequestHandler {
   std::string protoName_ = "proto_green_server";
   std::string thirdName_ = "3rd_default";
   std::string languageName_ = "language_chinese";
+  // The tags switched on, per component; they outlive connections like a terminal's settings.
+  std::set<std::string> tags_on_[kLogComponentCount];
 };
 
 }  // namespace ovsim

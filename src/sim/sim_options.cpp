@@ -159,6 +159,10 @@ class Parser {
       Flag(name, o.unresponsive);
     } else if (name == "--close-on-reboot") {
       Flag(name, o.close_on_reboot);
+    } else if (name == "--log-rate") {
+      Integer(name, o.log_rate, 1, 1000000);
+    } else if (name == "--calibration-fails") {
+      Flag(name, o.calibration_fails);
     } else if (name.rfind("-", 0) == 0) {
       Fail("unknown option '" + name + "'");
     } else {
@@ -226,7 +230,8 @@ A simulated face-recognition terminal (or several) for the configuration tool:
 a TCP control port with NUL-terminated JSON messages, identity queries,
 configuration storage and dump, protocol and language settings, shell command
 lines answered with their words (never run), package uploads answered with
-size and CRC-32, reboot, fault modes and announcements.
+size and CRC-32, log streaming, log tags, temperature calibration, reboot,
+fault modes and announcements.
 
 Standard output carries one line "listening HOST:PORT" per terminal once it
 listens (with --announce-only one line "announcing FIRST-LAST" once all
@@ -272,6 +277,11 @@ Options:
                           answer (a terminal that hangs after the connect)
   --close-on-reboot       reboot without answering the reboot command: the
                           connection closes instead
+  --log-rate N            lines per second of each log stream a connection opens
+                          with "open_logcat" (default 10, at most 1000000); a
+                          peer that reads slower gets them as fast as it reads,
+                          none skipped
+  --calibration-fails     "of_temp_calibrate" reports failure instead of success
   --help, -h              show this text
 )";
 }

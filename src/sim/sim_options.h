@@ -31,6 +31,10 @@ struct SimOptions {
   bool split_answers = false;    // every answer in two segments
   bool unresponsive = false;     // accept, then never read nor answer
   bool close_on_reboot = false;  // reboot without answering the command
+  // The debug page: log lines per second of an open log stream, and calibrations
+  // that report failure.
+  int log_rate = 10;
+  bool calibration_fails = false;
 };
 
 // Terminals of one process: up to kMaxTerminals, or kMaxAnnouncingTerminals

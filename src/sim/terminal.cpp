@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "sim/json_util.h"
 #include "sim/sim_log.h"
@@ -25,6 +27,12 @@ constexpr size_t kOutputHighWater = size_t{4} << 20;
 constexpr size_t kOutputLowWater = size_t{1} << 20;
 // Trickled answers are sent a piece per call: this many, then the other connections.
 constexpr int kPiecesPerTurn = 256;
+
+// Log streams: lines are made every tick; no more than a tenth of a second's
+// worth per tick, so a stream that fell behind does not burst. While this much
+// output waits for the peer, no lines are made.
+constexpr std::chrono::milliseconds kStreamTick{10};
+constexpr size_t kStreamPauseBytes = size_t{256} << 10;
 
 // Out of descriptors: first retry after the shortest rest, then twice as long each
 // time, up to the longest.
@@ -54,7 +62,8 @@ Terminal::Terminal(EventLoop& loop, const SimOptions& options, uint32_t ip,
       recorder_(recorder),
       identity_(MakeTerminalIdentity(ip)),
       config_(identity_),
-      handler_(identity_, config_, ReplyOptions{options.fail_code, options.split_dump}),
+      handler_(identity_, config_,
+               ReplyOptions{options.fail_code, options.split_dump, options.calibration_fails}),
       announcer_(announcer) {}
 
 Terminal::~Terminal() {
@@ -269,6 +278,8 @@ Terminal::Next Terminal::OnMessage(Connection& connection, std::string_view mess
                       : "");
   if (!options_.silent && !closeInstead)
     QueueAnswer(connection, reply.messages);
+  if (reply.log_stream && !options_.silent)
+    SwitchLogStream(connection, *reply.log_stream);
   if (reply.reboot) {
     // Nothing more is read here; the reboot follows once the answer is out.
     connection.reading = false;
@@ -424,6 +435,7 @@ void Terminal::CloseConnection(uint64_t id, const char* why) {
     Log("%s: connection %llu: %s", Address().c_str(), static_cast<unsigned long long>(id), why);
   }
   loop_.CancelTimer(connection.output_timer);
+  loop_.CancelTimer(connection.stream_timer);
   loop_.UnwatchFd(connection.fd);
   close(connection.fd);
   connections_.erase(it);
@@ -435,6 +447,63 @@ void Terminal::CloseConnection(uint64_t id, const char* why) {
 void Terminal::CloseAllConnections(const char* why) {
   while (!connections_.empty())
     CloseConnection(connections_.begin()->first, why);
+}
+
+// ---- log streams ------------------------------------------------------------------
+
+void Terminal::SwitchLogStream(Connection& connection, LogStreamSwitch change) {
+  LogStream& stream = connection.streams[static_cast<int>(change.component)];
+  if (change.on && !stream.on) {
+    stream.since = EventLoop::Clock::now();
+    stream.sent_since = 0;
+  }
+  stream.on = change.on;
+  const bool any_on = std::any_of(std::begin(connection.streams), std::end(connection.streams),
+                                  [](const LogStream& each) { return each.on; });
+  if (!any_on) {
+    loop_.CancelTimer(connection.stream_timer);
+    connection.stream_timer = 0;
+  } else if (connection.stream_timer == 0) {
+    const uint64_t id = connection.id;
+    connection.stream_timer = loop_.RunAfter(kStreamTick, [this, id] { StreamLogLines(id); });
+  }
+}
+
+void Terminal::StreamLogLines(uint64_t id) {
+  Connection* connection = Find(id);
+  if (connection == nullptr)
+    return;
+  connection->stream_timer = 0;
+  const auto now = EventLoop::Clock::now();
+  const unsigned long long rate = static_cast<unsigned long long>(options_.log_rate);
+  const bool peer_keeps_up = connection->reading && connection->output_bytes < kStreamPauseBytes;
+  std::vector<std::string> lines;
+  for (int component = 0; component < kLogComponentCount; ++component) {
+    LogStream& stream = connection->streams[component];
+    if (!stream.on)
+      continue;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(now - stream.since).count();
+    const unsigned long long due =
+        rate * static_cast<unsigned long long>(std::max<long long>(elapsed, 0)) / 1000000;
+    const unsigned long long owed = due > stream.sent_since ? due - stream.sent_since : 0;
+    const unsigned long long most = std::max<unsigned long long>(1, rate / 10);
+    if (!peer_keeps_up || owed > most) {
+      // Behind: the schedule starts again from now instead of catching up in a burst.
+      stream.since = now;
+      stream.sent_since = 0;
+    }
+    const unsigned long long count = peer_keeps_up ? std::min(owed, most) : 0;
+    if (peer_keeps_up && owed <= most)
+      stream.sent_since += count;
+    for (unsigned long long i = 0; i < count; ++i)
+      lines.push_back(LogLine(static_cast<LogComponent>(component), ++stream.sent));
+  }
+  connection->stream_timer = loop_.RunAfter(kStreamTick, [this, id] { StreamLogLines(id); });
+  if (lines.empty())
+    return;
+  QueueAnswer(*connection, lines);
+  PumpOutput(id);  // may close the connection; its timer goes with it
 }
 
 // ---- reboot ------------------------------------------------------------------------

@@ -13,6 +13,11 @@
 // drop below kOutputLowWater, while every other connection is served; when no
 // descriptor is left for a new connection, the listening socket rests for a while
 // instead of being polled in a busy loop, and the failure is logged once.
+//
+// Log streams ("open_logcat") belong to the connection that opened them. Lines
+// leave at --log-rate while the peer reads them; a peer that reads slower gets
+// them as fast as it reads (generation pauses while kStreamPauseBytes of answers
+// wait), and no number is ever skipped.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +67,15 @@ class Terminal {
     EventLoop::Clock::time_point due;
   };
 
+  // One component's log stream on a connection: lines numbered from 1, sent at
+  // --log-rate while the peer keeps up.
+  struct LogStream {
+    bool on = false;
+    unsigned long long sent = 0;  // lines sent on this connection so far
+    EventLoop::Clock::time_point since;
+    unsigned long long sent_since = 0;  // lines sent since `since`, for the rate
+  };
+
   struct Connection {
     uint64_t id = 0;
     int fd = -1;
@@ -75,6 +89,8 @@ class Terminal {
     bool output_full = false;  // requests wait until the peer reads its answers
     bool told_output_full = false;
     AfterOutput after_output = AfterOutput::kNothing;
+    LogStream streams[kLogComponentCount];
+    EventLoop::TimerId stream_timer = 0;
   };
 
   bool Listen(std::string* error);
@@ -99,6 +115,9 @@ class Terminal {
   void UpdateEvents(Connection& connection);
   void CloseConnection(uint64_t id, const char* why);
   void CloseAllConnections(const char* why);
+
+  void SwitchLogStream(Connection& connection, LogStreamSwitch change);
+  void StreamLogLines(uint64_t id);
 
   void BeginReboot();
   void EndReboot();

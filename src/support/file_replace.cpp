@@ -221,3 +221,27 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
   constexpr int kLinksFollowed = 40;
   return WriteOutputFile(path, bytes, error, kLinksFollowed);
 }
+
+bool AppendToRegularFile(const std::string& path, std::string_view bytes) {
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  for (size_t written = 0; ok && written < bytes.size();) {
+    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR)
+      continue;
+    ok = count > 0;
+    if (ok)
+      written += static_cast<size_t>(count);
+  }
+  close(fd);
+  return ok;
+}
+
+bool ExistsAsOtherThanRegularFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}

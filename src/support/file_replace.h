@@ -37,3 +37,14 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, const s
 //   at its position, so a redirection (`>` or `>>`) keeps its meaning.
 // Every write is checked; on failure *error (when given) says why.
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error);
+
+// Appends bytes to the regular file at path (created when missing): opened,
+// written and closed again in this call, so the file is complete whenever the
+// program stops. The open never waits: a FIFO without a reader fails at once,
+// and a FIFO with one, a device or a folder is closed again unwritten. False
+// when nothing or not everything could be written.
+bool AppendToRegularFile(const std::string& path, std::string_view bytes);
+
+// Whether something that is not a regular file (a folder, a FIFO, a device, a
+// socket) exists at path, symbolic links followed.
+bool ExistsAsOtherThanRegularFile(const std::string& path);

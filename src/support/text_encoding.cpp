@@ -401,6 +401,14 @@ void Base64EncodeAppend(const void* bytes, int32_t count, std::string& appendTo)
   }
 }
 
+std::string WideToFileName(std::u16string_view text) {
+#ifdef _WIN32
+  return WideToAnsi(text, text.size() * 2 + 1);
+#else
+  return WideToUtf8(text, text.size() * 3 + 1);
+#endif
+}
+
 std::u16string_view CutWideText(std::u16string_view text, size_t max_units) {
   if (text.size() <= max_units)
     return text;

@@ -40,6 +40,10 @@ std::string WideToUtf8(std::u16string_view text, size_t capacity = kConversionCa
 // texts above when the conversion itself fails.
 std::u16string Utf8ToWide(std::string_view text);
 
+// A file name as the platform's file functions take it: in the system code page
+// on Windows, in UTF-8 (what Linux file systems hold) elsewhere. Never cut.
+std::string WideToFileName(std::u16string_view text);
+
 // Base64 of the first count bytes, with padding and no line breaks; empty for
 // a count of 0 or less.
 std::string Base64Encode(const void* bytes, int32_t count);

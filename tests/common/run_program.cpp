@@ -16,6 +16,12 @@ namespace ovtest {
 
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args,
                          std::chrono::milliseconds limit) {
+  return RunProgram(path, args, limit, nullptr);
+}
+
+ProgramResult RunProgram(
+    const std::string& path, const std::vector<std::string>& args, std::chrono::milliseconds limit,
+    const std::function<void(pid_t pid, const std::string& out)>& whileRunning) {
   ProgramResult result;
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0)
@@ -69,6 +75,8 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
       ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
       if (got > 0) {
         sinks[i]->append(chunk, static_cast<size_t>(got));
+        if (i == 0 && whileRunning)
+          whileRunning(pid, result.out);
       } else {
         close(fds[i].fd);
         fds[i].fd = -1;

@@ -41,6 +41,27 @@ inline std::string StringMember(const std::string& name, const std::string& valu
   return "\"" + name + "\":\t\"" + value + "\"";
 }
 
+// A request of the debug page ("seq" 0): "type" ("core_debug", "adapter_debug"
+// or "shell_cmd") and "cmd" as printed (a JSON string's inside, escapes
+// included), then, when data is not empty, "data" holding those members.
+inline std::string DebugWire(const std::string& type, const std::string& cmd,
+                             const std::vector<std::string>& data = {}) {
+  std::vector<std::string> members = {"\"cmd\":\t\"" + cmd + "\""};
+  if (!data.empty()) {
+    std::string object = "\"data\":\t{\n";
+    for (size_t i = 0; i < data.size(); ++i)
+      object += "\t\t" + data[i] + (i + 1 < data.size() ? ",\n" : "\n");
+    members.push_back(object + "\t}");
+  }
+  return RequestWire(type, 0, members);
+}
+
+// A tag request of the debug page for type, as printed.
+inline std::string TagWire(const std::string& type, const std::string& tag, int on) {
+  return DebugWire(type, "set_tag",
+                   {"\"tag\":\t\"" + tag + "\"", "\"switch\":\t" + std::to_string(on)});
+}
+
 // base followed by more.
 inline std::vector<std::string> With(std::vector<std::string> base,
                                      const std::vector<std::string>& more) {

@@ -23,6 +23,8 @@ class FakeDialogs : public Dialogs {
 
   void ShowMessage(QWidget*, const QString& caption, const QString& text) override {
     messages.push_back({caption, text});
+    if (onMessage)
+      onMessage();  // the box is "open" meanwhile
   }
   QString ChooseFileToOpen(QWidget*, const QString& filter) override {
     filters.push_back(filter);
@@ -38,6 +40,7 @@ class FakeDialogs : public Dialogs {
   QStringList filters;
   QString nextFile;                       // what the file chooser answers; empty for cancel
   std::function<void(QWidget*)> onModal;  // looks at the dialog while it is "open"
+  std::function<void()> onMessage;        // runs while a message box is "open"
   int modalRuns = 0;
 };
 

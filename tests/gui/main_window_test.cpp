@@ -235,7 +235,10 @@ TEST(MainWindow, PaneKeepsItsNewestLinesOnly) {
     pane.Append(SplitLogText("line " + std::to_string(i) + "\n"));
   // A burst shows once the event loop flushes it.
   EXPECT_TRUE(pane.toPlainText().endsWith("line 59\n"));
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(ovtest::WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return pane.toPlainText().endsWith("line 119\n");
+  }));
   const QStringList lines = pane.toPlainText().split('\n');
   EXPECT_EQ(lines.size(), 50);
   EXPECT_EQ(lines.front(), "line 71");
@@ -250,7 +253,11 @@ TEST(MainWindow, PaneFollowsTheEndUnlessTheUserScrolledUp) {
   auto burst = [&](int first) {
     for (int i = first; i < first + 200; ++i)
       pane.Append(SplitLogText("line " + std::to_string(i) + "\n"));
-    QCoreApplication::processEvents();
+    const QString last = QString("line %1\n").arg(first + 199);
+    ASSERT_TRUE(ovtest::WaitUntil([&] {
+      QCoreApplication::processEvents();
+      return pane.toPlainText().endsWith(last);
+    }));
   };
   QScrollBar* bar = pane.verticalScrollBar();
   burst(0);

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "common/fifo.h"
 #include "common/log_capture.h"
 #include "common/loopback.h"
 #include "common/pane_recorder.h"
@@ -305,9 +306,30 @@ TEST_F(SessionTest, LogFileGetsEveryTextRawAndAMissingFileIsSkipped) {
   EXPECT_EQ(pane.Text(), "a\r\nb\r\n\r\n" + std::string(4095, 'z') + "still shown\r\n");
 }
 
-TEST_F(SessionTest, LogFilePathIsCutTo255Bytes) {
+// A FIFO or a device as log file: skipped, never waited on, and the pane
+// still shows every text.
+TEST_F(SessionTest, ALogFileThatIsNoRegularFileIsSkippedWithoutWaiting) {
+  ovtest::TempDir dir;
+  ASSERT_TRUE(ovtest::MakeFifo(dir.File("fifo")));
+  session.SetLogFilePath(dir.File("fifo"));
+  EXPECT_TRUE(ovtest::EndsWithoutWaitingOnFifo(dir.File("fifo"), [&] { session.Log("x\n"); }));
+  session.SetLogFilePath("/dev/full");
+  session.Log("y\n");
+  owner.RunPending();
+  EXPECT_EQ(pane.Text(), "x\r\ny\r\n");
+}
+
+TEST(LoggedFormOf, RewritesOnlySetConfigAnswers) {
+  EXPECT_EQ(LoggedFormOf("core 000001: line\n"), "core 000001: line\n");
+  EXPECT_EQ(LoggedFormOf(R"({"type":"set_config_rsp","code":0,"msg":"ok"})"),
+            "{\n\t\"type\":\t\"set_config_rsp\",\n\t\"code\":\t0,\n\t\"msg\":\t\"success\"\n}");
+}
+
+// A path cut short would name another file: the session keeps it whole, and
+// the page that chooses it refuses one too long for its slot.
+TEST_F(SessionTest, LogFilePathIsKeptWhole) {
   session.SetLogFilePath(std::string(300, 'p'));
-  EXPECT_EQ(session.LogFilePath(), std::string(255, 'p'));
+  EXPECT_EQ(session.LogFilePath(), std::string(300, 'p'));
 }
 
 // Below the delivery bound the receive thread goes on while the owner thread

@@ -34,21 +34,6 @@ std::string HugeSetConfig(int members, const std::string& dev_name, int seq) {
   return text + R"("DEV_NAME":")" + dev_name + R"("}}})";
 }
 
-// Starts the simulator with AddressSanitizer's quarantine off (in a sanitizer build;
-// elsewhere the variable means nothing): freed memory it holds back would count as
-// resident, where a test wants to see what the simulator keeps.
-std::unique_ptr<SimProcess> StartWithoutQuarantine(const std::vector<std::string>& args) {
-  const char* old = getenv("ASAN_OPTIONS");
-  const std::string saved = old != nullptr ? old : "";
-  setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
-  auto sim = std::make_unique<SimProcess>(args);
-  if (old != nullptr)
-    setenv("ASAN_OPTIONS", saved.c_str(), 1);
-  else
-    unsetenv("ASAN_OPTIONS");
-  return sim;
-}
-
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }

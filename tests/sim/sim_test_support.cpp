@@ -91,6 +91,18 @@ std::set<int> DescriptorNumbers(pid_t pid, bool* ok) {
 
 }  // namespace
 
+std::unique_ptr<SimProcess> StartWithoutQuarantine(const std::vector<std::string>& args) {
+  const char* old = getenv("ASAN_OPTIONS");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+  auto sim = std::make_unique<SimProcess>(args);
+  if (old != nullptr)
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  return sim;
+}
+
 int OpenDescriptors(pid_t pid) {
   bool ok = false;
   const std::set<int> numbers = DescriptorNumbers(pid, &ok);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,13 @@ int LowestFreeDescriptor(pid_t pid);
 long MemoryKib(pid_t pid, const char* field);
 // User plus system CPU time so far, in seconds; -1 when unknown.
 double CpuSeconds(pid_t pid);
+
+class SimProcess;
+
+// Starts the simulator with AddressSanitizer's quarantine off (in a sanitizer build;
+// elsewhere the variable means nothing): freed memory it holds back would count as
+// resident, where a test wants to see what the simulator keeps.
+std::unique_ptr<SimProcess> StartWithoutQuarantine(const std::vector<std::string>& args);
 
 // A TCP connection to a simulated terminal, owned by the test.
 class TerminalClient {

@@ -295,4 +295,69 @@ TEST(WriteOutputFileTest, ReadOnlyFileIsRefusedForAnUnprivilegedUser) {
   EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"f.json"});
 }
 
+// ---- AppendToRegularFile: the log file ----------------------------------------
+
+TEST(AppendToRegularFileTest, AppendsToAFileAndCreatesAMissingOne) {
+  TempDir dir;
+  const std::string path = dir.File("pane.log");
+  EXPECT_TRUE(AppendToRegularFile(path, "one\n"));
+  EXPECT_TRUE(AppendToRegularFile(path, std::string("t\0o\r\n", 5)));
+  EXPECT_EQ(ReadFileBytes(path), std::string("one\nt\0o\r\n", 9));
+}
+
+struct NotAFileCase {
+  const char* name;
+  bool fifo;           // a FIFO in the test's folder; otherwise path
+  bool readerWaiting;  // someone reads from the FIFO
+  const char* path;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AppendToNotAFileTest : public testing::TestWithParam<NotAFileCase> {};
+
+// A FIFO would block the log (or feed the log to whoever reads it), a device
+// would take it: nothing is written, and nothing waits.
+TEST_P(AppendToNotAFileTest, WritesNothingAndNeverWaits) {
+  TempDir dir;
+  const std::string path = GetParam().fifo ? dir.File("fifo") : GetParam().path;
+  if (GetParam().fifo) {
+    ASSERT_TRUE(ovtest::MakeFifo(path));
+  }
+  const int reader =
+      GetParam().readerWaiting ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  bool appended = true;
+  EXPECT_TRUE(ovtest::EndsWithoutWaitingOnFifo(
+      path, [&] { appended = AppendToRegularFile(path, "line\n"); }));
+  EXPECT_FALSE(appended);
+  if (reader >= 0) {
+    char byte = 0;
+    EXPECT_EQ(read(reader, &byte, 1), 0);  // the writer came and went without a byte
+    close(reader);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AppendToNotAFileTest,
+                         testing::Values(NotAFileCase{"FifoWithoutReader", true, false, nullptr},
+                                         NotAFileCase{"FifoWithReader", true, true, nullptr},
+                                         NotAFileCase{"FullDevice", false, false, "/dev/full"},
+                                         NotAFileCase{"NullDevice", false, false, "/dev/null"},
+                                         NotAFileCase{"Folder", false, false, "/tmp"}),
+                         [](const testing::TestParamInfo<NotAFileCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(AppendToRegularFileTest, TellsWhatIsNoRegularFile) {
+  TempDir dir;
+  WriteFileBytes(dir.File("file"), "x");
+  ASSERT_TRUE(ovtest::MakeFifo(dir.File("fifo")));
+  EXPECT_FALSE(ExistsAsOtherThanRegularFile(dir.File("file")));
+  EXPECT_FALSE(ExistsAsOtherThanRegularFile(dir.File("missing")));
+  EXPECT_TRUE(ExistsAsOtherThanRegularFile(dir.File("fifo")));
+  EXPECT_TRUE(ExistsAsOtherThanRegularFile(dir.Path()));
+  EXPECT_TRUE(ExistsAsOtherThanRegularFile("/dev/null"));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "session/device_session.h"
+#include "session/shell_line.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -48,18 +49,11 @@ WifiCommandLine BuildWifiCommandLine(const WifiFields& fields) {
 }
 
 JsonPtr BuildWifiShellRequest(const std::string& commandLine) {
-  JsonPtr request = CreateRequestEnvelope(kShellCommandRequestType, 0);
-  if (request)
-    AddMember(request.get(), "cmd", cJSON_CreateString(commandLine.c_str()));
-  return request;
+  return BuildShellRequest(commandLine);
 }
 
 void SendWifiCommand(DeviceSession& session, const std::string& commandLine) {
-  session.Log(commandLine);
-  session.Log("\n");
-  JsonPtr request = BuildWifiShellRequest(commandLine);
-  if (request)
-    SendRequest(session, request.get());
+  SendShellLine(session, commandLine);
 }
 
 void ConnectWifi(DeviceSession& session, const WifiFields& fields) {

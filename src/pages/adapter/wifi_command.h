@@ -19,7 +19,6 @@
 
 class DeviceSession;
 
-inline constexpr const char* kShellCommandRequestType = "shell_cmd";
 inline constexpr const char* kWifiScript = "/customer/start_wifi3.sh";
 
 // What the script takes, in bytes of the system code page.

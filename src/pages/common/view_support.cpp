@@ -301,15 +301,22 @@ class EnterMovesFocus : public QObject {
 
 }  // namespace
 
-void MoveFocusOnEnter(QWidget* page, QWidget* target) {
-  auto* filter = new EnterMovesFocus(page, target);
+QList<QWidget*> PageControls(QWidget* page) {
+  QList<QWidget*> controls;
   for (QWidget* child : page->findChildren<QWidget*>()) {
     bool inPopup = false;
     for (QWidget* up = child; up != nullptr && up != page; up = up->parentWidget())
       inPopup |= up->isWindow();
     if (!inPopup)
-      child->installEventFilter(filter);
+      controls.push_back(child);
   }
+  return controls;
+}
+
+void MoveFocusOnEnter(QWidget* page, QWidget* target) {
+  auto* filter = new EnterMovesFocus(page, target);
+  for (QWidget* control : PageControls(page))
+    control->installEventFilter(filter);
 }
 
 QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<const int> ids,

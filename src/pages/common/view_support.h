@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -92,6 +93,10 @@ void HideForLayout(QWidget* page, std::span<const ControlVisibility> hidden, Lay
 // The file chooser (through CurrentDialogs) with one filter; the chosen path
 // goes into box, and a cancel leaves it as it was.
 void ChooseFileInto(QWidget* parent, QLineEdit* box, const QString& filter);
+
+// The widgets of a page's controls as the page has them now, everything inside
+// them included, a list's popup aside (a window of its own, with its own keys).
+QList<QWidget*> PageControls(QWidget* page);
 
 // Enter on any control the page has now (a list's popup aside, where Enter
 // picks the item) only moves the keyboard focus to target and is consumed:
