@@ -111,7 +111,10 @@ int DeviceSession::SendToTerminal(const char* text, int length) {
     OV_LOG("OV_WARN", "%s", kWarnIdleEndpoint);
     return 0;
   }
-  return TerminalIpc->Send(text, length);
+  const int sent = TerminalIpc->Send(text, length);
+  if (sent < 0)
+    Log(kLogSendFailed);
+  return sent;
 }
 
 void DeviceSession::SetLogFilePath(std::string path) {

@@ -35,6 +35,9 @@ inline constexpr const char* kLogConnectSuccess = "connect success\n";
 inline constexpr const char* kLogConnectFailed = "connect failed\n";
 inline constexpr const char* kLogDisconnect = "disconnect\n";
 inline constexpr const char* kLogNotConnected = "not connected\n";
+// The terminal took nothing of a request for OV_IPC_SEND_STALL_MS; the
+// connection was shut down and is being made again.
+inline constexpr const char* kLogSendFailed = "send failed\n";
 inline constexpr const char* kWarnIdleEndpoint =
     "mType == OV_IPC_TYPE_SOCKET && mState == OV_IPC_STATE_IDLE\n";
 
@@ -102,7 +105,8 @@ class DeviceSession {
   // The one send operation of all pages; length counts the text's NUL. Without
   // an endpoint logs "not connected\n" and returns -1; on an idle endpoint (a
   // failed connect or a reconnect under way) drops the text with a warning on
-  // OV_WARN and returns 0; otherwise returns what the endpoint's Send returns.
+  // OV_WARN and returns 0; otherwise returns what the endpoint's Send returns,
+  // logging "send failed\n" when that is -1 (a terminal that stopped reading).
   int SendToTerminal(const char* text, int length);
 
   // Appends narrow text to the log file (when one is set) on the calling thread

@@ -1,5 +1,7 @@
 #include "support/ov_ipc.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -207,8 +209,16 @@ int ov_ipc::Send(const void* bytes, int length) {
     return -1;
   OV_LOG("OV_IPC", "[%s]ipc send start", mName);
   // A failing send is not reported here; the receive side notices the loss.
-  if (length > 0)
-    ovsock::SendAll(socket, static_cast<const char*>(bytes), static_cast<size_t>(length));
+  // A stalled one it would never notice, so the connection is shut down here.
+  if (length > 0 &&
+      !ovsock::SendAll(socket, static_cast<const char*>(bytes), static_cast<size_t>(length),
+                       OV_IPC_SEND_STALL_MS) &&
+      errno == ETIMEDOUT) {
+    OV_LOG("OV_WARN", "[%s]ipc send stalled for %d ms, connection shut down", mName,
+           OV_IPC_SEND_STALL_MS);
+    ovsock::ShutdownBoth(socket);
+    return -1;
+  }
   OV_LOG("OV_IPC", "[%s]ipc send finish %d", mName, length);
   return length;
 }

@@ -24,6 +24,8 @@ inline constexpr int OV_IPC_MSG_BUF_SIZE = 2097152;  // 2 MiB: longest message i
 inline constexpr int OV_IPC_CHUNK_SIZE = 1048576;    // 1 MiB per receive call at most
 inline constexpr int OV_IPC_SOCKET_BUFFER_SIZE = 10485760;
 inline constexpr int OV_IPC_RECONNECT_DELAY_MS = 1000;
+// A peer that takes no byte of a send for this long is taken to be gone.
+inline constexpr int OV_IPC_SEND_STALL_MS = 5000;
 // The longest URL an endpoint takes; a longer one is refused, never cut.
 inline constexpr size_t OV_IPC_URL_MAX_BYTES = 255;
 // The platform's own connect time-out can be two minutes; nobody should wait that long.
@@ -53,6 +55,10 @@ class ov_ipc {
   // when no thread could be started.
   int SetRecvCb(ov_ipc_recv_cb callback, void* user);
   // Sends all bytes in one blocking send. The length, or -1 without a socket.
+  // A peer that takes no byte for OV_IPC_SEND_STALL_MS (a hung terminal that
+  // no longer reads) would hold the caller, the UI thread, for good: the
+  // connection is then shut down (the receive thread sees it end and
+  // reconnects) and -1 returned.
   int Send(const void* bytes, int length);
   // One receive call. The count, or 0 / a negative value once the connection is
   // gone, in which case the socket is closed.

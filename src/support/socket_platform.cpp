@@ -104,14 +104,34 @@ void SetReuseAddress(ov_socket s) {
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
 }
 
-bool SendAll(ov_socket s, const char* bytes, size_t length) {
+bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs) {
+  // The socket's send time-out ends a send call that could hand over nothing
+  // for that long; a call that hands over something returns with its count.
+#ifdef _WIN32
+  const DWORD timeout = stallMs < 0 ? 0 : static_cast<DWORD>(stallMs);
+#else
+  timeval timeout{};
+  if (stallMs > 0) {
+    timeout.tv_sec = stallMs / 1000;
+    timeout.tv_usec = (stallMs % 1000) * 1000;
+  }
+#endif
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
   while (length > 0) {
 #ifdef _WIN32
     int sent = send(s, bytes, static_cast<int>(length), 0);
+    if (sent < 0 && WSAGetLastError() == WSAETIMEDOUT) {
+      errno = ETIMEDOUT;
+      return false;
+    }
 #else
     ssize_t sent = send(s, bytes, length, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR)
       continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      errno = ETIMEDOUT;
+      return false;
+    }
 #endif
     if (sent <= 0)
       return false;

@@ -50,8 +50,9 @@ bool SetBlocking(ov_socket s, bool blocking);
 void SetBufferSizes(ov_socket s, int bytes);
 void SetReuseAddress(ov_socket s);
 
-// Sends all bytes, without SIGPIPE on a dead peer. Returns false on error.
-bool SendAll(ov_socket s, const char* bytes, size_t length);
+// Sends all bytes, without SIGPIPE on a dead peer. Returns false on error, or
+// with errno ETIMEDOUT when the peer took no byte for stallMs (-1: no limit).
+bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs = -1);
 // One receive call, retried only when interrupted by a signal.
 int ReceiveOnce(ov_socket s, char* buffer, int size);
 

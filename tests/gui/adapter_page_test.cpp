@@ -62,6 +62,24 @@ TEST_F(AdapterPageAtWork, SaveSendsThePresetRadioThenTheClickedOneThenWiegand) {
                             Nul(ProtoWire(2, "proto_orvane_master", "3rd_weigen")));
 }
 
+// The defaults file shows radio 1011, hidden in every layout, in every language.
+class AdapterF800Test : public ovtest::PageAtWork, public testing::WithParamInterface<uint16_t> {};
+
+TEST_P(AdapterF800Test, TheF800RadioShowsAndSendsItsProtocol) {
+  Start(GetParam(), R"({"ui_proto_config": 1, "ui_raido_adapter_zaza_f800": 1})");
+  ConnectToSim();
+  QWidget* page = window->AdapterPage();
+  ShowTab(page);
+  Click(page, IDC_PROTO_F800);
+  Click(page, IDC_SAVE);
+  ASSERT_TRUE(PaneShows("set_adaptation_proto_rsp"));
+  EXPECT_EQ(Received(), Nul(ProtoWire(0, "proto_zaza_f800", "3rd_default")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AdapterF800Test,
+                         testing::Values(kUiLanguageUsEnglish, kUiLanguageChinaChinese,
+                                         kUiLanguageHongKongChinese, kUiLanguageJapanese));
+
 TEST_F(AdapterPageAtWork, TheThirdPartyRadioOfTheSimplifiedChineseLayout) {
   Start(kUiLanguageChinaChinese, R"({"ui_proto_config": 1})");
   ConnectToSim();

@@ -1,6 +1,6 @@
-// A window on the offscreen platform, started with a defaults file in a folder
-// of its own and connected to ovterminal-sim: for tests of a page at work,
-// byte for byte on the terminal's side and line for line in the log pane.
+// A window on the offscreen platform (WindowFixture) connected to
+// ovterminal-sim: for tests of a page at work, byte for byte on the
+// terminal's side and line for line in the log pane.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,21 +22,17 @@
 #include "common/wait.h"
 #include "fake_dialogs.h"
 #include "pages/common/view_support.h"
+#include "window_fixture.h"
 
 namespace ovtest {
 
 class PageAtWork : public testing::Test {
  protected:
   void Start(uint16_t uiLanguage, const char* defaults) {
-    FILE* file = fopen(dir.File("DefaultValue.json").c_str(), "wb");
-    fputs(defaults, file);
-    fclose(file);
-    WindowOptions options;
-    options.uiLanguage = uiLanguage;
-    options.defaultsPath = dir.File("DefaultValue.json");
-    window = std::make_unique<COVConfigToolDlg>(options);
+    fixture = std::make_unique<WindowFixture>(uiLanguage, defaults);
+    window = fixture->get();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   }
   // Starts a simulated terminal that records what it receives and connects to it.
   void ConnectToSim() {
@@ -82,9 +77,10 @@ class PageAtWork : public testing::Test {
   }
 
   FakeDialogs dialogs;
-  TempDir dir;
+  TempDir dir;  // the packages and the terminal's record
   std::unique_ptr<SimProcess> sim;
-  std::unique_ptr<COVConfigToolDlg> window;
+  std::unique_ptr<WindowFixture> fixture;
+  COVConfigToolDlg* window = nullptr;
 };
 
 // text and its NUL, as a request goes on the wire.

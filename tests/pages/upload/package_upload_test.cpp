@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <new>
 
@@ -216,6 +217,30 @@ TEST_F(UploadPackageTest, TooLargeTooLongAPathOrNoMemorySendNothingAndTakeNoSeq)
   UploadPackage(session, kApplicationPackage, Box(small), appCounter);
   const std::string expected = WithNul(UploadWire("update_3rd_app", 0, "YQ=="));
   EXPECT_EQ(Received(expected), expected);
+}
+
+// A hung terminal that accepts but no longer reads: the window's thread must
+// not wait for it for good. Once nothing has been taken for a while the
+// connection is dropped and the pane says so.
+TEST_F(UploadPackageTest, ATerminalThatStopsReadingCannotHoldTheUploadForGood) {
+  const std::string path = dir.File("large.zip");
+  WriteFileBytes(path, PackageBytes(kPackageMaxBytes));
+  const auto start = std::chrono::steady_clock::now();
+  bool failed = false;
+  for (int upload = 0; upload < 200 && !failed; ++upload) {
+    const auto before = std::chrono::steady_clock::now();
+    UploadPackage(session, kApplicationPackage, Box(path), appCounter);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
+    failed = Pane().find("send failed\r\n") != std::string::npos;
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  // The terminal sees its connection end (well before the read's own 10 s
+  // deadline) after the bytes it was sent.
+  const auto readStart = std::chrono::steady_clock::now();
+  const std::string sent = peer.ReadBytes(size_t{1} << 30);
+  EXPECT_LT(std::chrono::steady_clock::now() - readStart, std::chrono::seconds(8));
+  EXPECT_GT(sent.size(), kPackageMaxBytes);
 }
 
 TEST(UploadPackageOffline, NotConnectedIsLoggedAndTheCounterHasMovedOn) {
