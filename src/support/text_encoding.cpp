@@ -11,6 +11,11 @@
 
 #include "support/ov_log.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define OV_BASE64_SSSE3 1
+#endif
+
 namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
@@ -247,6 +252,84 @@ constexpr Base64PairTable MakeBase64PairTable() {
 
 constexpr Base64PairTable kBase64Pairs = MakeBase64PairTable();
 
+#ifdef OV_BASE64_SSSE3
+bool Base64HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3") != 0;
+  return has;
+}
+
+bool Base64HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+// The same as Base64EncodeBlocksSsse3 below, two blocks at a time: 24 bytes
+// in, 32 characters out, while 28 bytes can be loaded.
+__attribute__((target("avx2"))) size_t Base64EncodeBlocksAvx2(const unsigned char* in, size_t size,
+                                                              char* out) {
+  const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
+                                          1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m256i offsets =
+      _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,  //
+                       'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  size_t pos = 0;
+  for (; pos + 28 <= size; pos += 24) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + pos));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + pos + 12));
+    __m256i lanes = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+    lanes = _mm256_shuffle_epi8(lanes, spread);
+    const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x0fc0fc00)),
+                                            _mm256_set1_epi32(0x04000040));
+    const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x003f03f0)),
+                                           _mm256_set1_epi32(0x01000010));
+    const __m256i values = _mm256_or_si256(high, low);
+    __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+    const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
+    range = _mm256_or_si256(range, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+    const __m256i text = _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), values);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), text);
+    out += 32;
+  }
+  return pos;
+}
+
+// Encodes whole 12-byte blocks, 16 characters each, while 16 bytes can be
+// loaded; returns how many input bytes it took (a multiple of 12). The rest is
+// left to the scalar loop.
+__attribute__((target("ssse3"))) size_t Base64EncodeBlocksSsse3(const unsigned char* in,
+                                                                size_t size, char* out) {
+  // Bytes b0 b1 b2 of each group, arranged so that each 32-bit lane holds
+  // b1 b0 b2 b1: the four 6-bit values then sit at fixed bit positions.
+  const __m128i spread = _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  // Values 0-25 'A', 26-51 'a', 52-61 '0', 62 '+', 63 '/': an offset per range.
+  const __m128i offsets =
+      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                    '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  size_t pos = 0;
+  for (; pos + 16 <= size; pos += 12) {
+    __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + pos));
+    lanes = _mm_shuffle_epi8(lanes, spread);
+    // First and third values by a multiply-high, second and fourth by a
+    // multiply-low, each moved to the low six bits of its byte.
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(lanes, _mm_set1_epi32(0x0fc0fc00)),
+                                         _mm_set1_epi32(0x04000040));
+    const __m128i low = _mm_mullo_epi16(_mm_and_si128(lanes, _mm_set1_epi32(0x003f03f0)),
+                                        _mm_set1_epi32(0x01000010));
+    const __m128i values = _mm_or_si128(high, low);
+    // Range index: 0 for 26-51, 1-10 for 52-61, 11 for 62, 12 for 63, 13 for 0-25.
+    __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+    const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
+    range = _mm_or_si128(range, _mm_and_si128(upper, _mm_set1_epi8(13)));
+    const __m128i text = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), values);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
+    out += 16;
+  }
+  return pos;
+}
+#endif
+
 }  // namespace
 
 std::string WideToAnsi(std::u16string_view text, size_t capacity) {
@@ -377,6 +460,19 @@ void Base64EncodeAppend(const void* bytes, int32_t count, std::string& appendTo)
   char* out = appendTo.data() + start;
 
   size_t pos = 0;
+#ifdef OV_BASE64_SSSE3
+  // A package upload encodes up to 1 MiB on the UI thread; sixteen or
+  // thirty-two characters per step keep that well under a millisecond.
+  if (Base64HasAvx2()) {
+    pos = Base64EncodeBlocksAvx2(in, size, out);
+    out += pos / 3 * 4;
+  }
+  if (Base64HasSsse3()) {
+    const size_t taken = Base64EncodeBlocksSsse3(in + pos, size - pos, out);
+    pos += taken;
+    out += taken / 3 * 4;
+  }
+#endif
   for (; pos + 3 <= size; pos += 3) {
     const uint32_t group = (uint32_t{in[pos]} << 16) | (uint32_t{in[pos + 1]} << 8) | in[pos + 2];
     std::memcpy(out, kBase64Pairs[group >> 12].data(), 2);

@@ -85,6 +85,48 @@ TEST(Base64EncodeTest, LargestUploadSizeIsOneLineOfExactLength) {
   EXPECT_EQ(EncodeAll(bytes), expected);
 }
 
+// Bit by bit, six at a time: slow and plainly right.
+std::string ReferenceBase64(std::string_view bytes) {
+  std::string out;
+  uint32_t bits = 0;
+  int held = 0;
+  for (const char c : bytes) {
+    bits = (bits << 8) | static_cast<unsigned char>(c);
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      out += kBase64Alphabet[(bits >> held) & 63];
+    }
+  }
+  if (held > 0)
+    out += kBase64Alphabet[(bits << (6 - held)) & 63];
+  while (out.size() % 4 != 0)
+    out += '=';
+  return out;
+}
+
+TEST(Base64EncodeTest, EveryLengthAndEveryByteValueMatchesTheBitByBitEncoding) {
+  // Lengths around the 12- and 24-byte blocks the fast paths take, with pseudo-random bytes.
+  uint32_t state = 12345;
+  std::string bytes;
+  for (size_t length = 0; length <= 100; ++length) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(EncodeAll(bytes), ReferenceBase64(bytes));
+    state = state * 1664525u + 1013904223u;
+    bytes += static_cast<char>(state >> 24);
+  }
+  // Each byte value at each position of two double blocks, so that every 6-bit
+  // value reaches every character position of every path.
+  for (int position = 0; position < 48; ++position) {
+    std::string block(80, '\x5A');
+    for (int value = 0; value < 256; ++value) {
+      block[static_cast<size_t>(position)] = static_cast<char>(value);
+      ASSERT_EQ(EncodeAll(block), ReferenceBase64(block))
+          << "position " << position << " value " << value;
+    }
+  }
+}
+
 // ------------------------------------------------------------------ Utf8ToWide
 
 struct Utf8ToWideCase {

@@ -1,5 +1,6 @@
 #include "pages/upload/package_upload.h"
 
+#include <algorithm>
 #include <new>
 
 #include "session/device_session.h"
@@ -35,42 +36,99 @@ std::optional<std::string> PackagePathFromBox(std::u16string_view box) {
   return WideToUtf8(box, box.size() * 3 + 1);
 }
 
-std::string PrintPackageRequest(const PackageKind& kind, std::string_view bytes,
-                                SequenceCounter& counter) {
-  JsonPtr request = CreateRequestEnvelope(kind.requestType, counter.Peek());
+namespace {
+
+// A package request printed without its Base64: the text before it and the
+// text after it.
+struct PackageRequestFrame {
+  std::string head;
+  std::string tail;
+};
+
+// Empty head when the envelope cannot be printed.
+PackageRequestFrame FramePackageRequest(const PackageKind& kind, int sequence) {
+  PackageRequestFrame frame;
+  JsonPtr request = CreateRequestEnvelope(kind.requestType, sequence);
   if (!request || !AddMember(request.get(), "data", cJSON_CreateString("")))
-    return {};
+    return frame;
   // Printing a 1.4 MB string through cJSON costs several times the send, on
   // the UI thread. Base64 holds nothing cJSON would escape, so the library
   // prints it as it stands between the quotes: the envelope is printed with
-  // empty data and the Base64 goes in between, written once.
+  // empty data and the Base64 goes in between.
   const std::string printed = PrintRequest(request.get());
   const size_t closingQuote = printed.rfind('"');
   if (printed.empty() || closingQuote == std::string::npos)
+    return frame;
+  frame.head.assign(printed, 0, closingQuote);
+  frame.tail.assign(printed, closingQuote);
+  return frame;
+}
+
+// Bytes encoded per piece of an upload: a multiple of 3, so the pieces'
+// Base64 joins up without padding in between.
+constexpr size_t kUploadPieceBytes = 48 * 1024;
+
+}  // namespace
+
+std::string PrintPackageRequest(const PackageKind& kind, std::string_view bytes,
+                                SequenceCounter& counter) {
+  const PackageRequestFrame frame = FramePackageRequest(kind, counter.Peek());
+  if (frame.head.empty())
     return {};
   std::string text;
-  text.reserve(printed.size() + (bytes.size() + 2) / 3 * 4);
-  text.append(printed, 0, closingQuote);
+  text.reserve(frame.head.size() + (bytes.size() + 2) / 3 * 4 + frame.tail.size());
+  text += frame.head;
   Base64EncodeAppend(bytes.data(), static_cast<int32_t>(bytes.size()), text);
-  text.append(printed, closingQuote);
+  text += frame.tail;
   counter.Take();
   return text;
 }
 
 bool SendPackage(DeviceSession& session, const PackageKind& kind, std::string_view bytes,
                  SequenceCounter& counter) {
-  std::string text;
+  PackageRequestFrame frame;
+  std::string piece;
   try {
-    text = PrintPackageRequest(kind, bytes, counter);
+    frame = FramePackageRequest(kind, counter.Peek());
+    // The message's NUL goes out with the tail.
+    frame.tail.push_back('\0');
+    // Reserved in full now: nothing is allocated once the message is under way.
+    piece.reserve(kUploadPieceBytes / 3 * 4);
   } catch (const std::bad_alloc&) {
+    frame.head.clear();
   }
   // cJSON reports a failed allocation with an empty result, the standard library with bad_alloc.
-  if (text.empty()) {
+  if (frame.head.empty()) {
     session.Log(kLogPackageBufferFailed);
     return false;
   }
-  // The NUL that ends the message goes out too.
-  session.SendToTerminal(text.c_str(), static_cast<int>(text.size()) + 1);
+  counter.Take();
+
+  // The Base64 is encoded a piece at a time while the terminal already reads
+  // the pieces before: the window waits for the encoding or for the network,
+  // whichever is slower, not for one after the other.
+  enum class Next { kHead, kData, kDone } next = Next::kHead;
+  size_t encoded = 0;
+  session.SendPiecesToTerminal([&]() -> std::string_view {
+    switch (next) {
+      case Next::kHead:
+        next = Next::kData;
+        return frame.head;
+      case Next::kData:
+        if (encoded < bytes.size()) {
+          const size_t count = std::min(kUploadPieceBytes, bytes.size() - encoded);
+          piece.clear();
+          Base64EncodeAppend(bytes.data() + encoded, static_cast<int32_t>(count), piece);
+          encoded += count;
+          return piece;
+        }
+        next = Next::kDone;
+        return frame.tail;
+      case Next::kDone:
+        break;
+    }
+    return {};
+  });
   return true;
 }
 

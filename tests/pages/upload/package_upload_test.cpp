@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 #include "common/child_process.h"
 #include "common/connected_session.h"
@@ -217,6 +218,29 @@ TEST_F(UploadPackageTest, TooLargeTooLongAPathOrNoMemorySendNothingAndTakeNoSeq)
   UploadPackage(session, kApplicationPackage, Box(small), appCounter);
   const std::string expected = WithNul(UploadWire("update_3rd_app", 0, "YQ=="));
   EXPECT_EQ(Received(expected), expected);
+}
+
+// The upload goes out in pieces encoded as they are sent; the terminal must
+// get exactly the printed request, whatever the size, around the piece size
+// (48 KiB) and at the largest package.
+TEST_F(UploadPackageTest, ThePiecesOnTheWireAreExactlyThePrintedRequest) {
+  const size_t piece = 48 * 1024;
+  const size_t sizes[] = {
+      0, 1, 2, 3, piece - 1, piece, piece + 1, 3 * piece + 2, kPackageMaxBytes - 1};
+  std::string expected;
+  SequenceCounter printing;
+  for (const size_t size : sizes)
+    expected += WithNul(PrintPackageRequest(kApplicationPackage, PackageBytes(size), printing));
+  // More than the socket buffers hold: the terminal reads while the uploads go out.
+  std::thread uploads([&] {
+    for (const size_t size : sizes)
+      EXPECT_TRUE(SendPackage(session, kApplicationPackage, PackageBytes(size), appCounter));
+  });
+  const std::string received = Received(expected);
+  uploads.join();
+  EXPECT_EQ(appCounter.Peek(), printing.Peek());
+  ASSERT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
 }
 
 // A hung terminal that accepts but no longer reads: the window's thread must
