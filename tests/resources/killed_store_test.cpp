@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -69,7 +70,9 @@ TEST(KilledStore, DefaultsFileIsAlwaysOldOrNewWholeAndNoTemporaryStays) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (bool one = false;; one = !one) {
-        if (StoreFormDefaults(one ? first : second, values, path) != kStoreDefaultsSuccess)
+        // Compared as text: each translation unit may hold its own copy of the literal.
+        if (strcmp(StoreFormDefaults(one ? first : second, values, path), kStoreDefaultsSuccess) !=
+            0)
           _exit(1);
       }
     }
@@ -78,7 +81,8 @@ TEST(KilledStore, DefaultsFileIsAlwaysOldOrNewWholeAndNoTemporaryStays) {
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << kill << ": the child stopped on its own";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << kill << ": the child stopped on its own, status "
+                                     << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 
     const std::string content = ReadFileBytes(path);
     ASSERT_TRUE(content == firstContent || content == secondContent)
