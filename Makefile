@@ -6,6 +6,7 @@ CMAKE_FLAGS    ?=
 CTEST_FLAGS    ?= --output-on-failure -j$(JOBS) --timeout 300
 
 .PHONY: all deps configure build test test-plain test-asan bench run screenshots clean
+.PHONY: test-tsan clean-tsan
 
 all: build
 
@@ -36,6 +37,29 @@ test-asan: deps
 bench: build
 	@set -e; for b in $(BUILD_DIR)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen "$$b"; done
+
+# ThreadSanitizer: every Qt-free library and test program built with
+# -fsanitize=thread in its own build directory (Qt is not instrumented, so the
+# window's threads are covered through their Qt-free parts). The end-to-end
+# tests start the ovconfigctl and ovterminal-sim of this build, so races in
+# their threads are caught too. Every report of any process lands in
+# $(TSAN_BUILD_DIR)/tsan-reports; one report fails the run.
+TSAN_BUILD_DIR ?= build-tsan
+TSAN_REPORTS    = $(abspath $(TSAN_BUILD_DIR))/tsan-reports
+test: test-tsan
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_WERROR=ON -DOV_TSAN=ON \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_BUILD_DIR) -j$(JOBS)
+	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
+	@cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan/suppressions.txt:log_path=$(TSAN_REPORTS)/report:exitcode=66:second_deadlock_stack=1" \
+	  ctest $(CTEST_FLAGS); status=$$?; \
+	  if ls $(TSAN_REPORTS)/report.* >/dev/null 2>&1; then \
+	    cat $(TSAN_REPORTS)/report.*; echo "test-tsan: ThreadSanitizer reported the races above"; exit 1; \
+	  fi; exit $$status
+clean: clean-tsan
+clean-tsan:
+	rm -rf $(TSAN_BUILD_DIR)
 
 # Starts the window with three simulated terminals on 127.0.0.2-127.0.0.4; they
 # stop when the window closes.

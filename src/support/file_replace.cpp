@@ -1,6 +1,8 @@
 #include "support/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +26,39 @@ std::string DirectoryOf(const std::string& path) {
 std::string BaseNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary file's name beside path, before mkstemp fills in the Xs.
+std::string TemporaryPattern(const std::string& path) {
+  return DirectoryOf(path) + "/." + BaseNameOf(path) + ".XXXXXX";
+}
+
+// A replacement that was killed before its rename leaves its temporary file
+// behind. The writer holds an exclusive lock on its temporary file for as long
+// as the file exists, and the kernel drops the lock when the writer dies: a
+// temporary file whose lock can be taken belongs to nobody and goes. One that
+// another process is still writing stays.
+void RemoveAbandonedTemporaries(const std::string& path) {
+  const std::string folder = DirectoryOf(path);
+  const std::string prefix = "." + BaseNameOf(path) + ".";
+  constexpr size_t kRandomPart = 6;  // mkstemp's six characters
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr)
+    return;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() != prefix.size() + kRandomPart || name.substr(0, prefix.size()) != prefix)
+      continue;
+    const std::string candidate = folder + "/" + std::string(name);
+    const int fd = open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+      unlink(candidate.c_str());
+    close(fd);
+  }
+  closedir(directory);
 }
 
 bool WriteAll(int fd, const char* bytes, size_t count) {
@@ -175,7 +210,8 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, const s
   if (like == nullptr && stat(path.c_str(), &existing) == 0)
     like = &existing;
 
-  std::string temporary = DirectoryOf(path) + "/." + BaseNameOf(path) + ".XXXXXX";
+  RemoveAbandonedTemporaries(path);
+  std::string temporary = TemporaryPattern(path);
   const int fd = mkstemp(temporary.data());
   if (fd < 0) {
     const int failure = errno;
@@ -183,7 +219,12 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, const s
       return WriteInPlace(path, bytes, failure, error);
     return Fail(error, failure);
   }
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  // Held until the descriptor closes, after the rename: the file is in use (see
+  // RemoveAbandonedTemporaries). Only another process's clean-up can hold it
+  // already, and that one removes the file; where the file system has no such
+  // locks, the file is written without one.
+  bool ok = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size());
   if (like != nullptr) {
     // Root may replace a file that belongs to someone else; it should stay
     // theirs. Others cannot give a file away, and keep the new file as their own.
@@ -198,15 +239,18 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, const s
   }
   ok = ok && fsync(fd) == 0;
   int failure = ok ? 0 : errno;
-  ok = (close(fd) == 0) && ok;
+  // Renamed while still locked, so no clean-up takes the finished file away.
   if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
     ok = false;
     failure = errno;
   }
   if (!ok) {
     unlink(temporary.c_str());
+    close(fd);
     return Fail(error, failure != 0 ? failure : EIO);
   }
+  // The content reached the disk with the fsync above; a failing close loses nothing.
+  close(fd);
   // The rename itself reaches the disk with the directory.
   const int directory = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {

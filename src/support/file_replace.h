@@ -15,7 +15,9 @@
 // file takes the permission bits, and for root the owner, of like (or of the
 // file it replaces when like is nullptr; 0666 less the umask for a new file).
 // On failure the old file is untouched, no temporary file is left, and *error
-// (when given) says why.
+// (when given) says why. A temporary file that a writer killed in the middle
+// left beside the file is removed by the next replacement (one another process
+// is still writing stays).
 //
 // When no temporary file can be made beside it (a folder the user may not
 // write to, or on a read-only mount) but the file itself exists, the file is

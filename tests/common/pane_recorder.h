@@ -27,6 +27,11 @@ class PaneRecorder {
     return units_;
   }
   std::string Text() const;
+  // How many units arrived: a cheap condition to wait for while thousands arrive.
+  size_t Count() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return units_.size();
+  }
   void Clear() {
     std::lock_guard<std::mutex> hold(lock_);
     units_.clear();

@@ -398,7 +398,8 @@ TEST_F(BoundedSessionTest, ReceiveThreadStopsAtTheBoundUntilTheOwnerCatchesUp) {
   EXPECT_FALSE(WaitUntil([&] { return session.OutstandingDeliveries() > kTexts; }, 100ms));
   // Log from the owner's side never waits, bound or not.
   session.Log("owner line\n");
-  ASSERT_TRUE(owner.RunUntil([&] { return pane.Text().find("t999") != std::string::npos; }, 10s));
+  // Every text and the owner's line: counted, not rendered, after each item.
+  ASSERT_TRUE(owner.RunUntil([&] { return pane.Count() == 1001; }, 10s));
   EXPECT_LE(mostOutstanding, kTexts);
   std::string expected;
   for (int i = 0; i < 1000; ++i) {

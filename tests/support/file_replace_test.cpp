@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,37 @@ TEST_F(LockedFolder, MissingFileCannotBeMadeThere) {
     GTEST_SKIP() << "could not switch to an unprivileged user";
   EXPECT_EQ(result, 1);
   EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
+}
+
+// --- ReplaceFileContent after a writer that was killed -----------------------
+
+// A writer killed before its rename leaves ".NAME.XXXXXX" behind; the next
+// replacement removes it, but not a temporary file another writer still holds
+// locked, nor files of other names.
+TEST(ReplaceFileContentTest, RemovesTemporaryFilesOfDeadWritersOnly) {
+  TempDir dir;
+  const std::string path = dir.File("DefaultValue.json");
+  WriteFileBytes(path, "old");
+  WriteFileBytes(dir.File(".DefaultValue.json.a1B2c3"), "half written");
+  WriteFileBytes(dir.File(".DefaultValue.json.Zz9yX8"), "");
+  WriteFileBytes(dir.File(".DefaultValue.json.inUse1"), "being written");
+  WriteFileBytes(dir.File(".DefaultValue.json.long123"), "not ours");
+  WriteFileBytes(dir.File(".Other.json.a1B2c3"), "not ours");
+  ASSERT_EQ(mkdir(dir.File(".DefaultValue.json.folder").c_str(), 0700), 0);
+  // A writer that is alive holds its temporary file locked.
+  const int held = open(dir.File(".DefaultValue.json.inUse1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  std::string error;
+  ASSERT_TRUE(ReplaceFileContent(path, kNew, nullptr, &error)) << error;
+  EXPECT_EQ(ReadFileBytes(path), kNew);
+  EXPECT_EQ(DirectoryEntries(dir.Path()),
+            (std::vector<std::string>{".DefaultValue.json.folder", ".DefaultValue.json.inUse1",
+                                      ".DefaultValue.json.long123", ".Other.json.a1B2c3",
+                                      "DefaultValue.json"}));
+  EXPECT_EQ(ReadFileBytes(dir.File(".DefaultValue.json.inUse1")), "being written");
+  close(held);
 }
 
 // --- WriteOutputFile: what stands at the path ------------------------------

@@ -8,9 +8,12 @@
 #include "common/log_capture.h"
 #include "support/ov_log.h"
 
-// Under AddressSanitizer an impossible allocation must come back empty, as it
-// does from the plain heap, instead of stopping the test program.
+// Under AddressSanitizer and ThreadSanitizer an impossible allocation must come
+// back empty, as it does from the plain heap, instead of stopping the test program.
 extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+extern "C" const char* __tsan_default_options() {
   return "allocator_may_return_null=1";
 }
 
@@ -39,8 +42,8 @@ TEST(OvMallocDeathTest, FailureReportsDumpsAndExitsWithFailureStatus) {
   // POSIX regular expressions know no "\n" escape: the newlines stand as they are.
   // Not anchored at the start: AddressSanitizer may say a word of its own first.
   const std::string expected =
-      ts + R"(\[OV_ERROR\]: \[HugeCaller\]\[42\] malloc failed 9223372036854775807 )" + "\n" +
-      ts + R"(\[OV_INFO\]: \[MEM DUMP\] total malloc 0)" + "\n" + ts +
+      ts + R"(\[OV_ERROR\]: \[HugeCaller\]\[42\] malloc failed 9223372036854775807 )" + "\n" + ts +
+      R"(\[OV_INFO\]: \[MEM DUMP\] total malloc 0)" + "\n" + ts +
       R"(\[OV_INFO\]: \[MEM DUMP\] start)" + "\n" + ts +
       R"(\[OV_INFO\]: \[MEM DUMP\]\[index\]\[    size\]\[      addr\]\[function line\])" + "\n" +
       ts + R"(\[OV_INFO\]: \[MEM DUMP\] end)" + "\n" + ts + R"(\[OV_ERROR\]: APP EXIT)" + "\n$";
