@@ -24,7 +24,7 @@ inline constexpr const char* kStaticAddressToSeveral =
     "a static address cannot be sent to several terminals";
 
 int UsageError(const std::string& message) {
-  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
   return kExitUsage;
 }
 
@@ -278,8 +278,8 @@ int RunDiscover(CliContext& context, const std::vector<std::string>& arguments) 
     DiscoveryListener listener(table);
     const ListenStatus status = listener.Start(port);
     if (!status.listening) {
-      fprintf(stderr, "ovconfigctl: cannot listen on UDP port %u: %s\n", unsigned{port},
-              status.reason.c_str());
+      (void)fprintf(stderr, "ovconfigctl: cannot listen on UDP port %u: %s\n", unsigned{port},
+                    status.reason.c_str());
       return kExitConnectFailed;
     }
     context.executor.RunFor(std::chrono::seconds(seconds));
@@ -328,7 +328,7 @@ int RunSaveServer(CliContext& context, const std::vector<std::string>& arguments
   SaveToAllPress press = PrepareSaveToAll(serverIp, portText, read.flags.count("--reboot") != 0,
                                           read.rest, /*running=*/false, counter);
   if (press.refusal != nullptr) {
-    fprintf(stderr, "%s\n", press.refusal);
+    (void)fprintf(stderr, "%s\n", press.refusal);
     return kExitUsage;
   }
 
@@ -341,10 +341,10 @@ int RunSaveServer(CliContext& context, const std::vector<std::string>& arguments
   context.printer.SetPrinting(true);
   const SaveToAllSummary summary = RunBulk(context, std::move(press.job), settings, hooks);
   context.printer.SetPrinting(false);
-  fprintf(stderr,
-          "save-server: %zu terminals: %zu success, %zu failed, %zu no answer, %zu connect "
-          "failed\n",
-          total, summary.success, summary.failed, summary.noAnswer, summary.connectFailed);
+  (void)fprintf(stderr,
+                "save-server: %zu terminals: %zu success, %zu failed, %zu no answer, %zu connect "
+                "failed\n",
+                total, summary.success, summary.failed, summary.noAnswer, summary.connectFailed);
   return summary.success == total ? kExitDone : kExitNoAnswer;
 }
 
@@ -361,7 +361,7 @@ int RunSetConfigOnTerminals(CliContext& context, const std::string& request, boo
   if (!CheckTerminalAddresses(read.rest))
     return kExitUsage;
   if (staticAddress && read.rest.size() > 1) {
-    fprintf(stderr, "%s\n", kStaticAddressToSeveral);
+    (void)fprintf(stderr, "%s\n", kStaticAddressToSeveral);
     return kExitUsage;
   }
 
