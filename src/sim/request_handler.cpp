@@ -405,7 +405,7 @@ Reply RequestHandler::OnCalibrate(const cJSON& request) {
   return reply;
 }
 
-Reply RequestHandler::Unsupported(std::string why) {
+Reply RequestHandler::Unsupported(const std::string& why) {
   Reply reply;
   reply.messages.emplace_back(kUnsupportedAnswer);
   reply.summary = "unsupported request: " + why;
