@@ -37,6 +37,12 @@ bench: build
 	@set -e; for b in $(BUILD_DIR)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen "$$b"; done
 
+# Lint gate: clang-tidy (.clang-tidy) and cppcheck over src/; any finding fails.
+.PHONY: lint
+test: lint
+lint: deps
+	@lint/run-lint
+
 # Starts the window with three simulated terminals on 127.0.0.2-127.0.0.4; they
 # stop when the window closes.
 run: build
