@@ -71,7 +71,7 @@ uint32_t Crc32(std::string_view bytes) {
 
 std::string Crc32Hex(std::string_view bytes) {
   char hex[9];
-  snprintf(hex, sizeof hex, "%08x", Crc32(bytes));
+  (void)snprintf(hex, sizeof hex, "%08x", Crc32(bytes));
   return hex;
 }
 
