@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   const ovsim::SimOptions& options = command_line.options;
 
   // Writes to a vanished peer fail with EPIPE instead of ending the process.
-  signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
 
   int signal_pipe[2] = {-1, -1};
   if (!InstallStopSignals(signal_pipe)) {
