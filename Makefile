@@ -61,6 +61,12 @@ clean: clean-tsan
 clean-tsan:
 	rm -rf $(TSAN_BUILD_DIR)
 
+# Lint gate: clang-tidy (.clang-tidy) and cppcheck over src/; any finding fails.
+.PHONY: lint
+test: lint
+lint: deps
+	@lint/run-lint
+
 # Starts the window with three simulated terminals on 127.0.0.2-127.0.0.4; they
 # stop when the window closes.
 run: build

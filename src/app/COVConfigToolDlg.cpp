@@ -46,7 +46,7 @@ COVConfigToolDlg::COVConfigToolDlg(const WindowOptions& options, QWidget* parent
 
   setWindowIcon(QPixmap(kAppIconXpm));
   char title[128];
-  snprintf(title, sizeof title, kWindowTitleFormat, ProgramNames[languageIndex_], kBuildDate);
+  (void)snprintf(title, sizeof title, kWindowTitleFormat, ProgramNames[languageIndex_], kBuildDate);
   setWindowTitle(FromUtf8(title));
 
   // Every page exists from the start, whether or not a tab shows it.

@@ -42,15 +42,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--discovery-port" && i + 1 < argc) {
       value = argv[++i];
     } else {
-      fprintf(stderr,
-              "ovconfigtool: unknown argument '%s' (usage: ovconfigtool "
-              "[--discovery-port N])\n",
-              argv[i]);
+      (void)fprintf(stderr,
+                    "ovconfigtool: unknown argument '%s' (usage: ovconfigtool "
+                    "[--discovery-port N])\n",
+                    argv[i]);
       return kExitUsage;
     }
     if (!ReadPort(value, &options.discoveryPort)) {
-      fprintf(stderr, "ovconfigtool: --discovery-port takes a UDP port from 1 to 65535, not '%s'\n",
-              std::string(value).c_str());
+      (void)fprintf(stderr,
+                    "ovconfigtool: --discovery-port takes a UDP port from 1 to 65535, not '%s'\n",
+                    std::string(value).c_str());
       return kExitUsage;
     }
   }

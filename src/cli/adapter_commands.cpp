@@ -12,7 +12,7 @@
 namespace {
 
 int UsageError(const std::string& message) {
-  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
   return kExitUsage;
 }
 
@@ -36,9 +36,9 @@ int ConnectAndSend(CliContext& context, const std::function<void()>& send) {
 int RunUpload(CliContext& context, const PackageKind& kind, const std::string& path) {
   const PackageFile package = ReadPackageFile(path);
   if (!package.Ok()) {
-    fprintf(stderr, "ovconfigctl: %s: %s%s%s%s\n", path.c_str(), package.refusal,
-            package.reason.empty() ? "" : " (", package.reason.c_str(),
-            package.reason.empty() ? "" : ")");
+    (void)fprintf(stderr, "ovconfigctl: %s: %s%s%s%s\n", path.c_str(), package.refusal,
+                  package.reason.empty() ? "" : " (", package.reason.c_str(),
+                  package.reason.empty() ? "" : ")");
     return kExitUsage;
   }
   if (int status = ConnectToTerminal(context); status != kExitDone)
@@ -85,7 +85,7 @@ int RunWifi(CliContext& context, const std::vector<std::string>& arguments) {
   const WifiCommandLine built =
       BuildWifiCommandLine({Typed(arguments[0]), Typed(arguments[1]), Typed(arguments[2])});
   if (built.refusal != nullptr) {
-    fprintf(stderr, "ovconfigctl: %s", built.refusal);
+    (void)fprintf(stderr, "ovconfigctl: %s", built.refusal);
     return kExitUsage;
   }
   return ConnectAndSend(context, [&] { SendWifiCommand(context.session, built.line); });

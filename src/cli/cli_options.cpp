@@ -31,7 +31,7 @@ std::variant<CliOptions, std::string> ParseCliOptions(const std::vector<std::str
     bool hasValue = false;
     if (const size_t equals = arg.find('='); equals != std::string::npos) {
       value = arg.substr(equals + 1);
-      arg = arg.substr(0, equals);
+      arg.resize(equals);
       hasValue = true;
     }
     if (arg == "--help") {

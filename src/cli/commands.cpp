@@ -66,7 +66,7 @@ DeviceSession::Hooks PrinterHooks(CliContext& context) {
 }
 
 int ReportUsageError(const std::string& message) {
-  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
   return kExitUsage;
 }
 
@@ -90,7 +90,7 @@ int ConnectToTerminal(CliContext& context) {
   const bool connected = context.session.ToggleConnection(typed) == ConnectCaption::Disconnect;
   context.executor.RunPending();  // the session's own "connect ..." line is not the terminal's
   if (!connected) {
-    fputs("connect failed\n", stderr);
+    (void)fputs("connect failed\n", stderr);
     return kExitConnectFailed;
   }
   return kExitDone;

@@ -20,7 +20,7 @@
 namespace {
 
 int UsageError(const std::string& message) {
-  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
   return kExitUsage;
 }
 
@@ -64,18 +64,20 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   // Markers with nothing readable after them are no dump: writing the form
   // now would store the blank start form over the user's file.
   if (sawDumpText && !gotDump) {
-    fputs("ovconfigctl: the terminal's configuration dump held no readable section\n", stderr);
+    (void)fputs("ovconfigctl: the terminal's configuration dump held no readable section\n",
+                stderr);
     return kExitNoAnswer;
   }
   if (!gotDump) {
-    fprintf(stderr, "ovconfigctl: no configuration dump came within %d ms\n",
-            context.options.waitMs);
+    (void)fprintf(stderr, "ovconfigctl: no configuration dump came within %d ms\n",
+                  context.options.waitMs);
     return kExitNoAnswer;
   }
   if (!complete) {
-    fprintf(stderr,
-            "ovconfigctl: warning: the dump's [CFG_SERVER_IP] section did not come within %d ms\n",
-            context.options.waitMs);
+    (void)fprintf(
+        stderr,
+        "ovconfigctl: warning: the dump's [CFG_SERVER_IP] section did not come within %d ms\n",
+        context.options.waitMs);
   }
 
   // Written exactly as "set config" would store the form into an empty file.
@@ -90,7 +92,7 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   }
   std::string error;
   if (!WriteOutputFile(outPath, text, &error)) {
-    fprintf(stderr, "ovconfigctl: cannot write %s: %s\n", outPath.c_str(), error.c_str());
+    (void)fprintf(stderr, "ovconfigctl: cannot write %s: %s\n", outPath.c_str(), error.c_str());
     return kExitNoAnswer;
   }
   return kExitDone;
@@ -103,12 +105,12 @@ int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments)
   const int languageIndex = LanguageIndexFromUiLanguage(UiLanguageFromEnvironment());
   if (const DefaultsLoadResult form = LoadDefaults(path, languageIndex, state); !form.Applied()) {
     // Missing, unreadable, a FIFO or a device, too large, or no JSON object: each said as it is.
-    fprintf(stderr, "ovconfigctl: %s: %s\n", path.c_str(), form.Reason().c_str());
+    (void)fprintf(stderr, "ovconfigctl: %s: %s\n", path.c_str(), form.Reason().c_str());
     return kExitUsage;
   }
   const ValidationOutcome outcome = ValidateConfigForm(state.config, state.simpleMode != 0);
   if (!outcome.Passed()) {
-    fprintf(stderr, "%s\n", outcome.message);
+    (void)fprintf(stderr, "%s\n", outcome.message);
     return kExitUsage;
   }
   if (arguments.size() > 1) {
@@ -150,7 +152,7 @@ int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments)
   context.executor.RunPending();
   context.printer.SetPrinting(false);
   if (!answered) {
-    fprintf(stderr, "ovconfigctl: no answer within %d ms\n", context.options.waitMs);
+    (void)fprintf(stderr, "ovconfigctl: no answer within %d ms\n", context.options.waitMs);
     return kExitNoAnswer;
   }
   return succeeded ? kExitDone : kExitNoAnswer;

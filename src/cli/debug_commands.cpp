@@ -300,8 +300,8 @@ int RunCalibrate(CliContext& context, const std::vector<std::string>& arguments)
       context, lastText, [&] { return interrupt.Raised(); }, std::chrono::milliseconds(waitMs));
   context.printer.SetPrinting(false);
   if (!succeeded) {
-    fprintf(stderr, "ovconfigctl: the terminal reported no calibration success within %d ms\n",
-            waitMs);
+    (void)fprintf(
+        stderr, "ovconfigctl: the terminal reported no calibration success within %d ms\n", waitMs);
     return kExitNoAnswer;
   }
   return kExitDone;

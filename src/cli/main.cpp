@@ -1,17 +1,22 @@
 // ovconfigctl: the configuration tool's terminal operations from the command line.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/pane_printer.h"
+#include "support/error_text.h"
 
 namespace {
 
+// Also the status of a failure inside the program itself.
+constexpr int kExitFailure = 1;
+
 int UsageError(const std::string& message) {
-  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
   return kExitUsage;
 }
 
@@ -20,13 +25,11 @@ int UsageError(const std::string& message) {
 int CloseOutput(PanePrinter& printer, int status) {
   if (printer.Close())
     return status;
-  fprintf(stderr, "ovconfigctl: write error: %s\n", strerror(printer.WriteError()));
+  (void)fprintf(stderr, "ovconfigctl: write error: %s\n", ErrorText(printer.WriteError()).c_str());
   return kExitWriteError;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   auto parsed = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (auto* message = std::get_if<std::string>(&parsed))
     return UsageError(*message);
@@ -46,4 +49,17 @@ int main(int argc, char** argv) {
     return UsageError("usage: ovconfigctl [options] " + expected);
   }
   return CloseOutput(printer, RunCliCommand(*command, options, printer));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // An exception that got this far (no memory, no thread to be had) would end
+  // the program through abort() with a core dump; it ends with its reason instead.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    (void)fprintf(stderr, "ovconfigctl: %s\n", error.what());
+  }
+  return kExitFailure;
 }

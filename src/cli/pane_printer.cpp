@@ -93,6 +93,8 @@ void PanePrinter::Put(std::string_view bytes) {
   if (error_ != 0 || out_ == nullptr || bytes.empty())
     return;
   errno = 0;
+  // The callers' strings outlive this call; cppcheck takes the view for a stored pointer.
+  // cppcheck-suppress [danglingTemporaryLifetime, invalidLifetime]
   if (fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size())
     Fail();
 }

@@ -24,7 +24,7 @@ inline constexpr const char* kStaticAddressToSeveral =
     "a static address cannot be sent to several terminals";
 
 int UsageError(const std::string& message) {
-  fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
   return kExitUsage;
 }
 
@@ -144,7 +144,9 @@ SaveToAllSummary RunBulk(CliContext& context, SaveToAllJob job, const SaveToAllS
 
 enum class ListingFormat { Table, Json, Csv };
 
-struct Listed {
+// clang-tidy 14 takes the loop counter of the implicit copy of the array member
+// for a name declared here.
+struct Listed {    // NOLINT(bugprone-reserved-identifier)
   uint32_t order;  // the address as a number, for sorting
   std::string columns[6];
 };
@@ -154,12 +156,22 @@ constexpr const char* kListingTitles[6] = {"device ip", "server", "version",
 constexpr const char* kListingKeys[6] = {"device_ip", "server", "version",
                                          "mac",       "type",   "serial_number"};
 
+// 0 for a text that is not four numbers from 0 to 255 between dots.
 uint32_t AddressOrder(const std::string& ip) {
-  unsigned parts[4] = {};
-  if (sscanf(ip.c_str(), "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]) != 4)
-    return 0;
-  return (parts[0] << 24) | ((parts[1] & 0xFF) << 16) | ((parts[2] & 0xFF) << 8) |
-         (parts[3] & 0xFF);
+  const char* next = ip.data();
+  const char* const end = ip.data() + ip.size();
+  uint32_t order = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0 && (next == end || *next++ != '.'))
+      return 0;
+    unsigned value = 0;
+    const auto [stop, error] = std::from_chars(next, end, value);
+    if (error != std::errc() || value > 255)
+      return 0;
+    order = (order << 8) | value;
+    next = stop;
+  }
+  return next == end ? order : 0;
 }
 
 std::string Utf8Of(const std::string& narrow) {
@@ -278,8 +290,8 @@ int RunDiscover(CliContext& context, const std::vector<std::string>& arguments) 
     DiscoveryListener listener(table);
     const ListenStatus status = listener.Start(port);
     if (!status.listening) {
-      fprintf(stderr, "ovconfigctl: cannot listen on UDP port %u: %s\n", unsigned{port},
-              status.reason.c_str());
+      (void)fprintf(stderr, "ovconfigctl: cannot listen on UDP port %u: %s\n", unsigned{port},
+                    status.reason.c_str());
       return kExitConnectFailed;
     }
     context.executor.RunFor(std::chrono::seconds(seconds));
@@ -328,7 +340,7 @@ int RunSaveServer(CliContext& context, const std::vector<std::string>& arguments
   SaveToAllPress press = PrepareSaveToAll(serverIp, portText, read.flags.count("--reboot") != 0,
                                           read.rest, /*running=*/false, counter);
   if (press.refusal != nullptr) {
-    fprintf(stderr, "%s\n", press.refusal);
+    (void)fprintf(stderr, "%s\n", press.refusal);
     return kExitUsage;
   }
 
@@ -341,10 +353,10 @@ int RunSaveServer(CliContext& context, const std::vector<std::string>& arguments
   context.printer.SetPrinting(true);
   const SaveToAllSummary summary = RunBulk(context, std::move(press.job), settings, hooks);
   context.printer.SetPrinting(false);
-  fprintf(stderr,
-          "save-server: %zu terminals: %zu success, %zu failed, %zu no answer, %zu connect "
-          "failed\n",
-          total, summary.success, summary.failed, summary.noAnswer, summary.connectFailed);
+  (void)fprintf(stderr,
+                "save-server: %zu terminals: %zu success, %zu failed, %zu no answer, %zu connect "
+                "failed\n",
+                total, summary.success, summary.failed, summary.noAnswer, summary.connectFailed);
   return summary.success == total ? kExitDone : kExitNoAnswer;
 }
 
@@ -361,7 +373,7 @@ int RunSetConfigOnTerminals(CliContext& context, const std::string& request, boo
   if (!CheckTerminalAddresses(read.rest))
     return kExitUsage;
   if (staticAddress && read.rest.size() > 1) {
-    fprintf(stderr, "%s\n", kStaticAddressToSeveral);
+    (void)fprintf(stderr, "%s\n", kStaticAddressToSeveral);
     return kExitUsage;
   }
 

@@ -35,7 +35,8 @@ uint16_t UiLanguageFromLocaleName(const char* locale) {
     return kUiLanguageUsEnglish;
   std::string name(locale);
   // "zh_CN.UTF-8@variant" -> "zh_CN"
-  name = name.substr(0, name.find_first_of(".@"));
+  if (const size_t end = name.find_first_of(".@"); end != std::string::npos)
+    name.resize(end);
   const std::string language = name.substr(0, name.find('_'));
   const std::string region =
       name.find('_') == std::string::npos ? "" : name.substr(name.find('_') + 1);

@@ -32,7 +32,7 @@ std::string TerminalUrl(std::string_view narrowAddress) {
 }
 
 std::string RewriteSetConfigResponse(std::string_view text) {
-  const std::string received(text);
+  std::string received(text);
   JsonPtr reply(cJSON_Parse(received.c_str()));
   if (!reply)
     return received;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/sim_log.h"
+#include "support/error_text.h"
 
 namespace ovsim {
 
@@ -79,7 +80,7 @@ bool EventLoop::Run() {
     if (poll(polled.data(), polled.size(), PollTimeoutMs()) < 0) {
       if (errno == EINTR)
         continue;
-      Log("poll failed: %s", strerror(errno));
+      Log("poll failed: %s", ErrorText(errno).c_str());
       return false;
     }
 

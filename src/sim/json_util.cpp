@@ -1,5 +1,6 @@
 #include "sim/json_util.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace ovsim {
@@ -11,6 +12,13 @@ std::string PrintCompact(const cJSON* item) {
   std::string text(printed);
   cJSON_free(printed);
   return text;
+}
+
+std::string WholeNumberText(double value) {
+  // -DBL_MAX takes 310 characters: nothing is ever cut.
+  char digits[320];
+  (void)snprintf(digits, sizeof digits, "%.0f", value);
+  return digits;
 }
 
 }  // namespace ovsim

@@ -16,4 +16,7 @@ using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
 // The item printed on one line ("{"a":1,"b":"x"}"); empty when cJSON runs out of memory.
 std::string PrintCompact(const cJSON* item);
 
+// A number as "%.0f" prints it, every digit of it (a double can have 309).
+std::string WholeNumberText(double value);
+
 }  // namespace ovsim

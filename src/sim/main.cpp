@@ -56,17 +56,17 @@ int main(int argc, char** argv) {
   const ovsim::ParsedCommandLine command_line =
       ovsim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (command_line.action == ovsim::ParsedCommandLine::Action::kHelp) {
-    fputs(ovsim::UsageText().c_str(), stdout);
+    (void)fputs(ovsim::UsageText().c_str(), stdout);
     return kExitOk;
   }
   if (command_line.action == ovsim::ParsedCommandLine::Action::kBadUsage) {
-    fprintf(stderr, "ovterminal-sim: %s (see --help)\n", command_line.error.c_str());
+    (void)fprintf(stderr, "ovterminal-sim: %s (see --help)\n", command_line.error.c_str());
     return kExitBadUsage;
   }
   const ovsim::SimOptions& options = command_line.options;
 
   // Writes to a vanished peer fail with EPIPE instead of ending the process.
-  signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
 
   int signal_pipe[2] = {-1, -1};
   if (!InstallStopSignals(signal_pipe)) {
@@ -107,16 +107,16 @@ int main(int argc, char** argv) {
       }
       // Standard output carries exactly these lines, one per terminal, once it listens.
       if (!options.announce_only) {
-        printf("listening %s\n", terminal->Address().c_str());
-        fflush(stdout);
+        (void)printf("listening %s\n", terminal->Address().c_str());
+        (void)fflush(stdout);
       }
       terminals.push_back(std::move(terminal));
     }
     if (status == kExitOk && options.announce_only) {
-      printf(
+      (void)printf(
           "announcing %s-%s\n", ovsim::FormatIpv4(options.listen_ip).c_str(),
           ovsim::FormatIpv4(options.listen_ip + static_cast<uint32_t>(options.count - 1)).c_str());
-      fflush(stdout);
+      (void)fflush(stdout);
     }
 
     if (status == kExitOk && !loop.Run())

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sim/sim_log.h"
+#include "support/error_text.h"
 
 namespace ovsim {
 
@@ -19,7 +20,7 @@ MessageRecorder::~MessageRecorder() {
 bool MessageRecorder::Open(const std::string& path, std::string* error) {
   fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    *error = "cannot open record file " + path + ": " + strerror(errno);
+    *error = "cannot open record file " + path + ": " + ErrorText(errno);
     return false;
   }
   path_ = path;
@@ -39,7 +40,7 @@ void MessageRecorder::Append(std::string_view message) {
     if (written < 0) {
       if (errno == EINTR)
         continue;
-      Log("writing record file %s failed: %s", path_.c_str(), strerror(errno));
+      Log("writing record file %s failed: %s", path_.c_str(), ErrorText(errno).c_str());
       return;
     }
     remaining -= static_cast<size_t>(written);

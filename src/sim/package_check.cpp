@@ -46,7 +46,7 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   uint32_t bits = 0;
   int bitCount = 0;
   for (size_t i = 0; i < dataChars; ++i) {
-    const int value = kValues[static_cast<unsigned char>(text[i])];
+    const int8_t value = kValues[static_cast<unsigned char>(text[i])];
     if (value < 0)
       return std::nullopt;  // outside the alphabet, or "=" before the end
     bits = (bits << 6) | static_cast<uint32_t>(value);
@@ -71,7 +71,7 @@ uint32_t Crc32(std::string_view bytes) {
 
 std::string Crc32Hex(std::string_view bytes) {
   char hex[9];
-  snprintf(hex, sizeof hex, "%08x", Crc32(bytes));
+  (void)snprintf(hex, sizeof hex, "%08x", Crc32(bytes));
   return hex;
 }
 

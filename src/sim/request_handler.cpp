@@ -75,9 +75,7 @@ std::string Describe(const cJSON& request) {
     text += " cmd ";
     text += cmd->valuestring;
   }
-  char seq[48];
-  snprintf(seq, sizeof seq, " seq %.0f", RequestSeq(request));
-  return text + seq;
+  return text + " seq " + WholeNumberText(RequestSeq(request));
 }
 
 }  // namespace
@@ -315,9 +313,10 @@ std::string LogLine(LogComponent component, unsigned long long number) {
   // About 80 bytes, like a terminal's trace line; the number makes gaps and
   // reordering visible.
   char line[160];
-  snprintf(line, sizeof line, "%s %06llu: [%s] face track update, score 0.97, temperature 36.5\n",
-           ComponentName(component), number,
-           component == LogComponent::kCore ? "FSM_OVSDK" : "OV_ZAVIZA");
+  (void)snprintf(line, sizeof line,
+                 "%s %06llu: [%s] face track update, score 0.97, temperature 36.5\n",
+                 ComponentName(component), number,
+                 component == LogComponent::kCore ? "FSM_OVSDK" : "OV_ZAVIZA");
   return line;
 }
 
@@ -405,7 +404,7 @@ Reply RequestHandler::OnCalibrate(const cJSON& request) {
   return reply;
 }
 
-Reply RequestHandler::Unsupported(std::string why) {
+Reply RequestHandler::Unsupported(const std::string& why) {
   Reply reply;
   reply.messages.emplace_back(kUnsupportedAnswer);
   reply.summary = "unsupported request: " + why;

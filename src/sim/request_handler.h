@@ -133,7 +133,7 @@ class RequestHandler {
   Reply OnCalibrate(const cJSON& request);
 
   Reply IdentityAnswer(const cJSON& request, const char* member, const std::string& value);
-  static Reply Unsupported(std::string why);
+  static Reply Unsupported(const std::string& why);
 
   const TerminalIdentity& identity_;
   TerminalConfig& config_;

@@ -163,7 +163,7 @@ class Parser {
       Integer(name, o.log_rate, 1, 1000000);
     } else if (name == "--calibration-fails") {
       Flag(name, o.calibration_fails);
-    } else if (name.rfind("-", 0) == 0) {
+    } else if (name.rfind('-', 0) == 0) {
       Fail("unknown option '" + name + "'");
     } else {
       Fail("unexpected argument '" + name + "'");

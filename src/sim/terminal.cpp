@@ -14,6 +14,7 @@
 
 #include "sim/json_util.h"
 #include "sim/sim_log.h"
+#include "support/error_text.h"
 
 namespace ovsim {
 namespace {
@@ -93,7 +94,7 @@ bool Terminal::Start(std::string* error) {
 bool Terminal::Listen(std::string* error) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    *error = std::string("socket: ") + strerror(errno);
+    *error = std::string("socket: ") + ErrorText(errno);
     return false;
   }
   // After a reboot the old connections may sit in TIME_WAIT on this address.
@@ -103,7 +104,7 @@ bool Terminal::Listen(std::string* error) {
   socklen_t length = sizeof address;
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       listen(fd, 64) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    *error = "cannot listen on " + Address() + ": " + strerror(errno);
+    *error = "cannot listen on " + Address() + ": " + ErrorText(errno);
     close(fd);
     return false;
   }
@@ -162,7 +163,8 @@ void Terminal::OnAcceptFailed(int error) {
   // would only fail again: it rests instead, and says so once per episode.
   if (failed_accepts_++ == 0) {
     Log("%s: accept failed: %s; retrying every %lld to %lld ms until it succeeds",
-        Address().c_str(), strerror(error), static_cast<long long>(kAcceptRestShortest.count()),
+        Address().c_str(), ErrorText(error).c_str(),
+        static_cast<long long>(kAcceptRestShortest.count()),
         static_cast<long long>(kAcceptRestLongest.count()));
     accept_backoff_ = kAcceptRestShortest;
   } else {
@@ -215,7 +217,7 @@ Terminal::Next Terminal::ReadSome(Connection& connection) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
       return Next::kKeep;
     Log("%s: connection %llu: receive failed: %s", Address().c_str(),
-        static_cast<unsigned long long>(connection.id), strerror(errno));
+        static_cast<unsigned long long>(connection.id), ErrorText(errno).c_str());
     return Next::kCloseNow;
   }
   if (received == 0) {
@@ -401,7 +403,7 @@ Terminal::Next Terminal::SendDueOutput(Connection& connection) {
         return Next::kKeep;
       }
       Log("%s: connection %llu: send failed: %s", Address().c_str(),
-          static_cast<unsigned long long>(connection.id), strerror(errno));
+          static_cast<unsigned long long>(connection.id), ErrorText(errno).c_str());
       return Next::kCloseNow;
     }
     piece.sent += static_cast<size_t>(sent);

@@ -162,9 +162,7 @@ std::string TerminalConfig::ServerUrl() const {
   url += ":";
   const cJSON* port = Find("server_port");
   if (cJSON_IsNumber(port)) {
-    char digits[32];
-    snprintf(digits, sizeof digits, "%.0f", port->valuedouble);
-    url += digits;
+    url += WholeNumberText(port->valuedouble);
   } else if (cJSON_IsString(port)) {
     url += port->valuestring;
   }

@@ -6,8 +6,8 @@ namespace ovsim {
 
 std::string FormatIpv4(uint32_t ip) {
   char text[16];
-  snprintf(text, sizeof text, "%u.%u.%u.%u", (ip >> 24) & 0xFFu, (ip >> 16) & 0xFFu,
-           (ip >> 8) & 0xFFu, ip & 0xFFu);
+  (void)snprintf(text, sizeof text, "%u.%u.%u.%u", (ip >> 24) & 0xFFu, (ip >> 16) & 0xFFu,
+                 (ip >> 8) & 0xFFu, ip & 0xFFu);
   return text;
 }
 
@@ -16,15 +16,15 @@ TerminalIdentity MakeTerminalIdentity(uint32_t ip) {
   identity.ip = FormatIpv4(ip);
 
   char text[64];
-  snprintf(text, sizeof text, "02:4F:56:%02X:%02X:%02X", (ip >> 16) & 0xFFu, (ip >> 8) & 0xFFu,
-           ip & 0xFFu);
+  (void)snprintf(text, sizeof text, "02:4F:56:%02X:%02X:%02X", (ip >> 16) & 0xFFu,
+                 (ip >> 8) & 0xFFu, ip & 0xFFu);
   identity.mac = text;
 
-  snprintf(text, sizeof text, "4f56534d000000000000%012x", ip);
+  (void)snprintf(text, sizeof text, "4f56534d000000000000%012x", ip);
   identity.uuid = text;
 
-  snprintf(text, sizeof text, "OVSS%03u%03u%03u%03u", (ip >> 24) & 0xFFu, (ip >> 16) & 0xFFu,
-           (ip >> 8) & 0xFFu, ip & 0xFFu);
+  (void)snprintf(text, sizeof text, "OVSS%03u%03u%03u%03u", (ip >> 24) & 0xFFu, (ip >> 16) & 0xFFu,
+                 (ip >> 8) & 0xFFu, ip & 0xFFu);
   identity.ss_sn = text;
 
   identity.factory_name = "OV Terminal " + identity.ip;

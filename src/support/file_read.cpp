@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/error_text.h"
+
 namespace {
 
 FileReadResult Failed(FileReadResult result, FileReadStatus status, int errorNumber = 0) {
@@ -30,7 +32,7 @@ std::string FileReadResult::Reason() const {
     case FileReadStatus::ReadFailed:
       break;
   }
-  return strerror(errorNumber != 0 ? errorNumber : EIO);
+  return ErrorText(errorNumber != 0 ? errorNumber : EIO);
 }
 
 FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess access) {
@@ -53,9 +55,10 @@ FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess
   if (fd < 0)
     return Failed(result, FileReadStatus::CannotOpen, errno);
   struct Closer {
-    int fd;
+    explicit Closer(int descriptor) : fd(descriptor) {}
     ~Closer() { close(fd); }
-  } closer{fd};
+    int fd;
+  } closer(fd);
 
   if (fstat(fd, &result.info) != 0)
     return Failed(result, FileReadStatus::ReadFailed, errno);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/error_text.h"
+
 namespace {
 
 // The directory part of a path, "." for a bare name.
@@ -77,7 +79,7 @@ bool WriteAll(int fd, const char* bytes, size_t count) {
 
 bool Fail(std::string* error, int code) {
   if (error != nullptr)
-    *error = strerror(code != 0 ? code : EIO);
+    *error = ErrorText(code != 0 ? code : EIO);
   return false;
 }
 
@@ -187,7 +189,8 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
     if (!SameFileAs(info, standard))
       continue;
     // What this process already printed there goes first.
-    fflush(standard == STDOUT_FILENO ? stdout : stderr);
+    if (fflush(standard == STDOUT_FILENO ? stdout : stderr) != 0)
+      return Fail(error, errno);
     if (!WriteAll(standard, bytes.data(), bytes.size()))
       return Fail(error, errno);
     return true;

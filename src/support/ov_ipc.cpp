@@ -104,7 +104,7 @@ bool ov_ipc::RememberUrl(const char* url) {
   // a reconnect cannot go there either.
   const bool fits = strlen(url) <= OV_IPC_URL_MAX_BYTES;
   std::lock_guard<std::mutex> hold(mUrlLock);
-  snprintf(mUrl, sizeof mUrl, "%s", fits ? url : "");
+  (void)snprintf(mUrl, sizeof mUrl, "%s", fits ? url : "");
   return fits;
 }
 
@@ -190,7 +190,6 @@ int ov_ipc::SetRecvCb(ov_ipc_recv_cb callback, void* user) {
   if (mThread != nullptr)
     return 0;
   void* memory = ov_malloc(sizeof(ov_thread), "ov_ipc::SetRecvCb", __LINE__);
-  memset(memory, 0, sizeof(ov_thread));
   ov_thread* record = new (memory) ov_thread();
   mThread = record;
   if (ov_thread_start(record, &ov_ipc::ReceiveThreadMain, this) != 0) {

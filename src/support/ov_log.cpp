@@ -72,7 +72,7 @@ void ov_log_print(const char* channel) {
   Timestamp(timestamp);
 
   char tag[24];
-  snprintf(tag, sizeof tag, "[%.16s]:", channel);
+  (void)snprintf(tag, sizeof tag, "[%.16s]:", channel);
 
   // The line is assembled apart from the message, then written back over it.
   thread_local char line[OV_LOG_LINE_LIMIT];

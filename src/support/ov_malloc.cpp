@@ -29,8 +29,11 @@ void* ov_malloc(size_t size, const char* function, int line) {
     OV_LOG("OV_ERROR", "[%s][%d] malloc failed %zu ", function ? function : "", line, size);
     DumpAllocations();
     OV_LOG("OV_ERROR", "APP EXIT");
-    fflush(stdout);
-    exit(OV_MALLOC_EXIT_STATUS);
+    // Other threads may still be running: _Exit skips the destructors of the
+    // objects they use. What was printed is flushed first; a failure there has
+    // nowhere to be reported.
+    (void)fflush(nullptr);
+    _Exit(OV_MALLOC_EXIT_STATUS);
   }
   return block;
 }

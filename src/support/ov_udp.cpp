@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "support/error_text.h"
+
 ov_udp::ov_udp() = default;
 
 ov_udp::~ov_udp() {
@@ -72,7 +74,7 @@ void ov_udp::Interrupt() {
 }
 
 std::string ov_error_text(int error) {
-  std::string text = strerror(error);
+  std::string text = ErrorText(error);
   if (!text.empty())
     text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return text;

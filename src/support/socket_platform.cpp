@@ -113,7 +113,7 @@ bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs) {
   timeval timeout{};
   if (stallMs > 0) {
     timeout.tv_sec = stallMs / 1000;
-    timeout.tv_usec = (stallMs % 1000) * 1000;
+    timeout.tv_usec = static_cast<suseconds_t>(stallMs % 1000) * 1000;
   }
 #endif
   setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);

@@ -6,9 +6,11 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
+#include "support/error_text.h"
 #include "support/ov_log.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -72,16 +74,16 @@ class CodePageConverter {
   enum class Outcome { kDone, kOutputFull, kUnconvertible };
 
   CodePageConverter(const char* to, const char* from) : descriptor_(iconv_open(to, from)) {
-    if (descriptor_ == kNoDescriptor) {
+    if (NoDescriptor(descriptor_)) {
       const int error = errno;
       // Without the converter only ASCII gets through; everything else takes
       // the callers' usual replacement path.
       OV_LOG("OV_ERROR", "[text_encoding] iconv_open %s -> %s failed: %s", from, to,
-             strerror(error));
+             ErrorText(error).c_str());
     }
   }
   ~CodePageConverter() {
-    if (descriptor_ != kNoDescriptor)
+    if (!NoDescriptor(descriptor_))
       iconv_close(descriptor_);
   }
   CodePageConverter(const CodePageConverter&) = delete;
@@ -91,7 +93,7 @@ class CodePageConverter {
   // and advances all four like iconv does. Stops in front of a character that
   // does not fit (iconv never writes part of one) or cannot be converted.
   Outcome Convert(const char** input, size_t* input_left, char** output, size_t* output_left) {
-    if (descriptor_ == kNoDescriptor)
+    if (NoDescriptor(descriptor_))
       return Outcome::kUnconvertible;
     // Back to the initial state, in case an earlier call stopped mid-way.
     iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
@@ -110,7 +112,10 @@ class CodePageConverter {
   }
 
  private:
-  static inline const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+  // iconv_open's failure value is (iconv_t)-1.
+  static bool NoDescriptor(iconv_t descriptor) {
+    return reinterpret_cast<std::intptr_t>(descriptor) == -1;
+  }
   iconv_t descriptor_;
 };
 

@@ -145,6 +145,17 @@ TEST(SimConfig, MembersTheDumpDoesNotReportStayOutOfIt) {
   EXPECT_EQ(ReadDump(client), kFactoryDump);
 }
 
+// A port far beyond any real one shows every digit the terminal holds, not
+// the first 31 of them (a different number).
+TEST(SimConfig, AHugeServerPortShowsEveryDigit) {
+  SimProcess sim({"--listen", "127.0.0.1:0"});
+  TerminalClient client(sim.Host(), sim.Port());
+  ASSERT_EQ(Exchange(client, SetConfigRequest(R"({"server_port":1e40})", 0)), Saved(0));
+  const std::string server =
+      R"([CFG_SERVER_IP]: {"server_host":"tcp://192.168.1.100:10000000000000000303786028427003666890752"})";
+  EXPECT_EQ(ReadDump(client), server + "\n" + kFactorySys + "\n" + kFactoryConfig);
+}
+
 // Names are matched without regard to case, and a later member wins over an earlier one.
 TEST(SimConfig, AMemberInAnyCaseReplacesTheStoredOneAndTheLastOneWins) {
   SimProcess sim({"--listen", "127.0.0.1:0"});

@@ -227,10 +227,10 @@ void DlgDeviceInfo::Attach(DeviceSession& session, Executor& uiThread, uint16_t 
   const ListenStatus& status = listenStatus_;
   char line[256];
   if (status.listening) {
-    snprintf(line, sizeof line, kListeningStatusFormat.In(layout_), unsigned{status.port});
+    (void)snprintf(line, sizeof line, kListeningStatusFormat.In(layout_), unsigned{status.port});
   } else {
-    snprintf(line, sizeof line, kNotListeningStatusFormat.In(layout_), unsigned{status.port},
-             status.reason.c_str());
+    (void)snprintf(line, sizeof line, kNotListeningStatusFormat.In(layout_), unsigned{status.port},
+                   status.reason.c_str());
   }
   status_->setText(FromUtf8(line));
 }

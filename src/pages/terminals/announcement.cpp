@@ -91,7 +91,7 @@ std::optional<DeviceInfo> ReadAnnouncement(std::string_view datagram, std::strin
 
 std::string FormatDeviceIp(uint32_t ip) {
   char text[16];
-  snprintf(text, sizeof text, "%u.%u.%u.%u", (ip >> 24) & 0xFFu, (ip >> 16) & 0xFFu,
-           (ip >> 8) & 0xFFu, ip & 0xFFu);
+  (void)snprintf(text, sizeof text, "%u.%u.%u.%u", (ip >> 24) & 0xFFu, (ip >> 16) & 0xFFu,
+                 (ip >> 8) & 0xFFu, ip & 0xFFu);
   return text;
 }

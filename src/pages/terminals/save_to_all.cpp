@@ -27,7 +27,7 @@ class AnswerReader {
   std::string Next(Clock::time_point deadline) {
     for (;;) {
       const size_t nul = pending_.find('\0');
-      if (nul != std::string::npos && nul <= kBulkAnswerBytes)
+      if (nul <= kBulkAnswerBytes)  // npos is never within the limit
         return Take(nul, nul + 1);
       if (pending_.size() >= kBulkAnswerBytes)
         return Take(kBulkAnswerBytes, kBulkAnswerBytes);

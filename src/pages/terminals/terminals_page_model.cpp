@@ -1,9 +1,10 @@
 #include "pages/terminals/terminals_page_model.h"
 
 #include <cstdio>
+#include <utility>
 
 TerminalsPageModel::TerminalsPageModel(Executor& owner, MillisecondClock clock)
-    : owner_(owner), clock_(clock), listener_(table_, clock) {}
+    : owner_(owner), clock_(std::move(clock)), listener_(table_, clock_) {}
 
 TerminalsPageModel::~TerminalsPageModel() {
   Shutdown();
@@ -73,7 +74,7 @@ std::optional<std::string> TerminalsPageModel::ClickRow(std::string_view deviceI
   if (!record)
     return std::nullopt;
   char address[kDeviceIpCapacity + 16];
-  snprintf(address, sizeof address, kRowAddressFormat, record->deviceIp.c_str());
+  (void)snprintf(address, sizeof address, kRowAddressFormat, record->deviceIp.c_str());
   if (log_)
     log_(record->announcementText);
   return std::string(address);
