@@ -222,6 +222,13 @@ TEST(UpdateDefaultsObjectTest, FillsAnEmptyObjectFromAnUnvalidatedForm) {
                                                    S("edit_server_port", ""),
                                                    N("checkbox_auto_ip", "0"),
                                                    N("checkbox_static_ip", "0"),
+                                                   // Neither box ticked: the address fields
+                                                   // are in use, so they are stored.
+                                                   S("edit_device_ip", ""),
+                                                   S("edit_device_netmask", ""),
+                                                   S("edit_device_gateway", ""),
+                                                   S("edit_device_dns1", ""),
+                                                   S("edit_device_dns2", ""),
                                                    S("edit_3rd_record_url", ""),
                                                }));
 }
