@@ -72,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // (a server address typed as "[CFG_SYS]:") hides the real section.
   size_t markers = 0;
   for (const std::string_view marker : {"[CFG_SERVER_IP]:", "[CFG_SYS]:", "[CFG_CONFIG]:"}) {
-    for (size_t at = joined.find(marker); at != std::string::npos;
-         at = joined.find(marker, at + 1))
+    for (size_t at = joined.find(marker); at != std::string::npos; at = joined.find(marker, at + 1))
       ++markers;
   }
   ConfigForm form = InitialConfigForm();
