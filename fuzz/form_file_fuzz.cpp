@@ -3,6 +3,7 @@
 // its checks sends a request that parses, and stored back into the file and
 // read again it sends the same request.
 #include <cjson/cJSON.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,21 +17,17 @@
 
 namespace {
 
-// One file per process, rewritten for every input.
-const std::string& FormPath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/ov-fuzz-form-XXXXXX";
-    const int fd = mkstemp(name);
-    FUZZ_CHECK(fd >= 0);
-    close(fd);
-    return std::string(name);
-  }();
-  return path;
+// The form file lives in memory and is opened by its /proc path, a regular
+// file as far as the reader can tell, so no run leaves a file behind.
+int FormDescriptor() {
+  static const int fd = memfd_create("ov-fuzz-form", 0);
+  FUZZ_CHECK(fd >= 0);
+  return fd;
 }
 
-struct RemoveAtExit {
-  ~RemoveAtExit() { unlink(FormPath().c_str()); }
-} removeAtExit;
+std::string FormPath() {
+  return "/proc/self/fd/" + std::to_string(FormDescriptor());
+}
 
 }  // namespace
 
@@ -39,10 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int languageIndex = in.Byte() % kLanguageCount;
   const std::string_view text = in.Rest();
 
-  FILE* file = fopen(FormPath().c_str(), "wb");
-  FUZZ_CHECK(file != nullptr);
-  FUZZ_CHECK(fwrite(text.data(), 1, text.size(), file) == text.size());
-  FUZZ_CHECK(fclose(file) == 0);
+  FUZZ_CHECK(ftruncate(FormDescriptor(), 0) == 0);
+  FUZZ_CHECK(pwrite(FormDescriptor(), text.data(), text.size(), 0) ==
+             static_cast<ssize_t>(text.size()));
 
   StartupState state = InitialStartupState();
   const DefaultsLoadResult result = LoadDefaults(FormPath(), languageIndex, state);
