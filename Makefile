@@ -67,6 +67,30 @@ test: lint
 lint: deps
 	@lint/run-lint
 
+# Fuzzing (fuzz/): libFuzzer targets for every parser of outside input, built
+# with clang in their own build directory. `make fuzz` runs each for
+# FUZZ_SECONDS; make test runs each for FUZZ_BRIEF_SECONDS over its seeds.
+FUZZ_BUILD_DIR     ?= build-fuzz
+FUZZ_SECONDS       ?= 60
+FUZZ_BRIEF_SECONDS ?= 3
+
+fuzz-build: deps
+	@cmake -S fuzz -B $(FUZZ_BUILD_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j$(JOBS)
+
+fuzz: fuzz-build
+	@scripts/run-fuzz $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+test-fuzz-brief: fuzz-build
+	@scripts/run-fuzz $(FUZZ_BUILD_DIR) $(FUZZ_BRIEF_SECONDS) --brief
+
+clean-fuzz:
+	rm -rf $(FUZZ_BUILD_DIR)
+
+test: test-fuzz-brief
+clean: clean-fuzz
+.PHONY: fuzz fuzz-build test-fuzz-brief clean-fuzz
+
 # Starts the window with three simulated terminals on 127.0.0.2-127.0.0.4; they
 # stop when the window closes.
 run: build

@@ -16,6 +16,12 @@ double RequestSeq(const cJSON& request) {
   return cJSON_IsNumber(seq) ? seq->valuedouble : 0;
 }
 
+// The request's "seq" for the diagnostics. Printed from the double, every
+// digit: a number beyond the integer types (1e43) has no integer to convert to.
+std::string SeqText(const cJSON& request) {
+  return WholeNumberText(RequestSeq(request));
+}
+
 // {"type":"set_config_rsp","seq":..,"code":..,"msg":..}; the caller may add members.
 JsonPtr SetConfigAnswer(const cJSON& request, int code, const char* msg) {
   JsonPtr answer(cJSON_CreateObject());
@@ -75,7 +81,7 @@ std::string Describe(const cJSON& request) {
     text += " cmd ";
     text += cmd->valuestring;
   }
-  return text + " seq " + WholeNumberText(RequestSeq(request));
+  return text + " seq " + SeqText(request);
 }
 
 }  // namespace
@@ -272,8 +278,7 @@ Reply RequestHandler::OnPackageUpload(const cJSON& request) {
   AddString(answer.get(), "crc32", crc);
   Reply reply;
   reply.messages.push_back(PrintCompact(answer.get()));
-  reply.summary = RequestType(request) + " seq " +
-                  std::to_string(static_cast<long long>(RequestSeq(request))) + ": " +
+  reply.summary = RequestType(request) + " seq " + SeqText(request) + ": " +
                   std::to_string(bytes->size()) + " bytes, crc32 " + crc;
   return reply;
 }

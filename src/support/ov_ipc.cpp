@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "support/ipc_framer.h"
 #include "support/ov_log.h"
 #include "support/ov_malloc.h"
 
@@ -292,9 +293,7 @@ void ov_ipc::ReceiveLoop() {
   OV_LOG("OV_INFO", "[ipc] thread(%s) start", mName);
   char* message = static_cast<char*>(ov_malloc(mMsgBufSize, "_ov_recv_thread_cb", __LINE__));
   char* chunk = static_cast<char*>(ov_malloc(mChunkSize, "_ov_recv_thread_cb", __LINE__));
-  int used = 0;     // bytes of the message being collected
-  int pending = 0;  // received bytes not yet examined, starting at chunk + offset
-  int offset = 0;   // examined bytes are skipped, not moved: same order, no copying
+  IpcFramer framer(message, mMsgBufSize, chunk, mChunkSize);
 
   while (mState.load() != OV_IPC_STATE_CLOSING) {
     // Reconnect check, once per pass.
@@ -320,12 +319,11 @@ void ov_ipc::ReceiveLoop() {
     // Collect one message.
     bool closing = false;
     for (;;) {
-      int result = pending;
-      if (pending == 0) {
-        offset = 0;
-        const int want = std::min(mChunkSize, mMsgBufSize - used - 1);
-        result = Recv(chunk, want);
-        pending = result > 0 ? result : 0;
+      int result = framer.Pending();
+      if (result == 0) {
+        char* space = framer.Space();
+        result = Recv(space, framer.Want());
+        framer.Received(result);
         if (ov_log_enabled("OV_IPC")) {
           const std::string url = Url();
           OV_LOG("OV_IPC", "[%s]recv %d url %s\n", mName, result, url.c_str());
@@ -345,37 +343,23 @@ void ov_ipc::ReceiveLoop() {
         }
         break;
       }
-      const char* start = chunk + offset;
-      const char* nul = static_cast<const char*>(memchr(start, '\0', static_cast<size_t>(pending)));
-      if (nul != nullptr) {
-        const int k = static_cast<int>(nul - start);
-        memcpy(message + used, start, static_cast<size_t>(k));
-        used += k;
-        pending -= k + 1;
-        offset += k + 1;
-        if (used > 0)
-          break;
-        continue;  // an empty message between two NULs is dropped
-      }
-      memcpy(message + used, start, static_cast<size_t>(pending));
-      used += pending;
-      pending = 0;
-      if (used >= mMsgBufSize - 1)
+      if (framer.Examine())
         break;
     }
     if (closing)
       break;
 
     // Deliver.
+    const int used = framer.Length();
     if (used > 0) {
-      message[used] = '\0';
+      const char* text = framer.Message();
       OV_LOG("OV_IPC", "[%s]callback+ %d\n", mName, used + 1);
-      Deliver(message, used + 1);
+      Deliver(text, used + 1);
       OV_LOG("OV_IPC", "[%s]callback- %d\n", mName, used + 1);
     } else {
       Deliver(nullptr, 0);
     }
-    used = 0;
+    framer.Clear();
   }
 
   ov_free(chunk, "_ov_recv_thread_cb", __LINE__);

@@ -134,9 +134,11 @@ bool UpdateMembers(cJSON* object, const ConfigForm& form, int openDoorTypeValue)
   ok &= StoreText(object, "edit_server_port", ConvertedField(form.serverPort, kPortFieldChars));
   ok &= StoreNumber(object, "checkbox_auto_ip", Checked(form.autoIp));
   ok &= StoreNumber(object, "checkbox_static_ip", Checked(form.staticIp));
-  // Without a static address the fields are not in use; the stored ones stay
-  // for the day it is chosen again.
-  if (form.staticIp) {
+  // The fields are in use, checked and sent, unless the automatic address is
+  // chosen: also before either box was ever ticked, so the address sent is
+  // the one stored. With the automatic address the stored ones stay for the
+  // day a static one is chosen again.
+  if (form.staticIp || !form.autoIp) {
     ok &= StoreText(object, "edit_device_ip", ConvertedField(form.deviceIp, kAddressFieldChars));
     ok &=
         StoreText(object, "edit_device_netmask", ConvertedField(form.netmask, kAddressFieldChars));

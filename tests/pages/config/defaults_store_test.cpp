@@ -166,6 +166,14 @@ ConfigForm SampleFormWithAutoIp() {
   return form;
 }
 
+// SampleForm before either address box was ticked.
+ConfigForm SampleFormWithNeitherBox() {
+  ConfigForm form = SampleForm();
+  form.autoIp = false;
+  form.staticIp = false;
+  return form;
+}
+
 std::vector<std::string> SampleMembersWithAutoIp() {
   std::vector<std::string> members;
   for (const std::string& line : kSampleMembers) {
@@ -214,6 +222,13 @@ TEST(UpdateDefaultsObjectTest, FillsAnEmptyObjectFromAnUnvalidatedForm) {
                                                    S("edit_server_port", ""),
                                                    N("checkbox_auto_ip", "0"),
                                                    N("checkbox_static_ip", "0"),
+                                                   // Neither box ticked: the address fields
+                                                   // are in use, so they are stored.
+                                                   S("edit_device_ip", ""),
+                                                   S("edit_device_netmask", ""),
+                                                   S("edit_device_gateway", ""),
+                                                   S("edit_device_dns1", ""),
+                                                   S("edit_device_dns2", ""),
                                                    S("edit_3rd_record_url", ""),
                                                }));
 }
@@ -347,6 +362,28 @@ INSTANTIATE_TEST_SUITE_P(
                            S("edit_device_gateway", "10.1.1.1"), S("edit_device_dns1", "10.1.1.2"),
                            S("edit_device_dns2", "10.1.1.3"), N("simple_model", "0")},
                           SampleMembersWithAutoIp()))},
+        // Neither box ticked (a fresh start): the address is checked and sent,
+        // so it is stored too, and the stored form reads back sendable.
+        FileCase{"NeitherBoxStoresNetworkTexts", kNetworkFile, SampleFormWithNeitherBox,
+                 FileText(Join({N("ui_debug", "1"), S("edit_device_ip", "192.168.1.50"),
+                                S("edit_device_netmask", "255.255.255.0"),
+                                S("edit_device_gateway", "192.168.1.1"),
+                                S("edit_device_dns1", "8.8.8.8"), S("edit_device_dns2", ""),
+                                N("simple_model", "0")},
+                               [] {
+                                 std::vector<std::string> rest;
+                                 for (const std::string& line : kSampleMembers) {
+                                   if (line.find("edit_device_ip") == std::string::npos &&
+                                       line.find("edit_device_netmask") == std::string::npos &&
+                                       line.find("edit_device_gateway") == std::string::npos &&
+                                       line.find("edit_device_dns") == std::string::npos) {
+                                     rest.push_back(line == N("checkbox_static_ip", "1")
+                                                        ? N("checkbox_static_ip", "0")
+                                                        : line);
+                                   }
+                                 }
+                                 return rest;
+                               }()))},
         FileCase{"StaticIpOffEmptyFile", "{}", SampleFormWithAutoIp,
                  FileText(SampleMembersWithAutoIp())},
         // A file with nothing in it is filled with the stored members.
