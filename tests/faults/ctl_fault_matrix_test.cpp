@@ -540,3 +540,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, CtlFaultMatrixTest, testing::ValuesIn(FaultMode
                          });
 
 }  // namespace
+
+namespace {
+
+// A dump cut short by a reboot leaves the user's file as it was.
+TEST(CtlFaultMatrix, GetConfigLeavesTheFileWhenTheDumpIsCutShort) {
+  TempDir dir;
+  const std::string out = dir.File("existing.json");
+  FILE* file = fopen(out.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fputs("{\"edit_server_port\": \"80\"}\n", file);
+  fclose(file);
+  SimProcess sim({"--listen", "127.61.10.1:0", "--reboot-mid-answer", "--reboot-ms", "300"});
+  ProgramResult result = RunProgram(
+      CtlPath(),
+      {"--terminal", sim.Address(), "--wait", std::to_string(kWaitMs), "get-config", "--out", out});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "ovconfigctl: the terminal's configuration dump was cut short: its [CFG_CONFIG] "
+            "section cannot be read\n");
+  // Over once the cut dump was seen, not at the deadline.
+  EXPECT_LT(result.took, std::chrono::milliseconds(kWaitMs));
+  EXPECT_EQ(ovtest::ReadFileBytes(out), "{\"edit_server_port\": \"80\"}\n");
+}
+
+}  // namespace
