@@ -71,9 +71,11 @@ void LogPane::Append(const PaneUnit& unit) {
     // Qt would start a new line at a lone carriage return; terminals end their
     // lines with "\r\n", which would show every line twice spaced.
     text.remove(QLatin1Char('\r'));
-    pending_ += text;
-    if (piece.lineBreak)
+    AddToLastLine(text);
+    if (piece.lineBreak) {
       pending_ += QLatin1Char('\n');
+      lastLineLength_ = 0;
+    }
   }
   if (!flushScheduled_ && !pending_.isEmpty()) {
     flushScheduled_ = true;
@@ -84,6 +86,32 @@ void LogPane::Append(const PaneUnit& unit) {
     const qint64 sinceLast = lastFlush_.isValid() ? lastFlush_.elapsed() : kLogPaneFlushIntervalMs;
     QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kLogPaneFlushIntervalMs - sinceLast)),
                        Qt::PreciseTimer, this, &LogPane::Flush);
+  }
+}
+
+void LogPane::AddToLastLine(QStringView text) {
+  for (qsizetype start = 0; start < text.size();) {
+    if (text[start] == QLatin1Char('\n')) {
+      pending_ += QLatin1Char('\n');
+      lastLineLength_ = 0;
+      ++start;
+      continue;
+    }
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0)
+      end = text.size();
+    qsizetype take = std::min<qsizetype>(end - start, kLogPaneLongestLine - lastLineLength_);
+    // A character made of two units stays whole on one line.
+    if (take > 0 && start + take < end && text[start + take - 1].isHighSurrogate())
+      --take;
+    if (take <= 0) {
+      pending_ += QLatin1Char('\n');
+      lastLineLength_ = 0;
+      continue;
+    }
+    pending_ += text.mid(start, take);
+    lastLineLength_ += static_cast<int>(take);
+    start += take;
   }
 }
 
@@ -118,5 +146,6 @@ void LogPane::DropOldestLines() {
 
 void LogPane::ClearLog() {
   pending_.clear();
+  lastLineLength_ = 0;
   clear();
 }

@@ -8,6 +8,10 @@
 // kLogPaneFlushIntervalMs after the previous flush: a stream of thousands of lines
 // a second goes in at most 50 batches a second, and a text after a quiet spell
 // shows at once. The view stays pinned to the end unless the user has scrolled up.
+// Texts without a line break continue the line, up to kLogPaneLongestLine
+// characters; then a new line starts. Every flush lays out the last line again,
+// so a line that grew without end (a terminal sending tiny texts without line
+// breaks) would make each flush slower than the last, until the window froze.
 #pragma once
 
 #include <QElapsedTimer>
@@ -20,6 +24,7 @@
 
 inline constexpr int kLogPaneMaximumLines = 100000;
 inline constexpr int kLogPaneFlushIntervalMs = 20;
+inline constexpr int kLogPaneLongestLine = 8192;
 
 // Whether every printable ASCII character of font, as this machine renders it,
 // takes the same width: what makes dumps and JSON line up.
@@ -47,9 +52,13 @@ class LogPane : public QPlainTextEdit {
  private:
   void UseLogFont();
   void DropOldestLines();
+  // Adds text to what waits for the next flush, breaking the line where it
+  // would pass kLogPaneLongestLine characters.
+  void AddToLastLine(QStringView text);
 
   int maximumLines_;
   QString pending_;
+  int lastLineLength_ = 0;  // characters of the last line, shown or pending
   bool flushScheduled_ = false;
   QElapsedTimer lastFlush_;
   bool logFontSet_ = false;

@@ -48,11 +48,14 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   bool sawDumpText = false;
   bool gotDump = false;  // at least one section could be read
   bool complete = false;
+  std::string damagedSection;  // a section that came but cannot be read
   DeviceSession::Hooks hooks = PrinterHooks(context);
   hooks.applyConfigDump = [&](const std::string& dump) {
     sawDumpText = true;
     if (ApplyConfigDump(dump, form) > 0)
       gotDump = true;
+    if (damagedSection.empty())
+      damagedSection = FirstUnreadableDumpSection(dump);
     complete = Contains(dump, "[CFG_SERVER_IP]");
   };
   context.session.SetHooks(hooks);
@@ -60,7 +63,17 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
   RequestConfigDump(context.session, context.counters);
-  context.executor.RunUntil([&] { return complete; }, WaitLimit(context));
+  context.executor.RunUntil([&] { return complete || !damagedSection.empty(); },
+                            WaitLimit(context));
+  // A section that came cut short (the terminal went away halfway through the
+  // dump) would leave its fields blank in the file: that is no dump either.
+  if (gotDump && !damagedSection.empty()) {
+    fprintf(stderr,
+            "ovconfigctl: the terminal's configuration dump was cut short: its %s section "
+            "cannot be read\n",
+            damagedSection.c_str());
+    return kExitNoAnswer;
+  }
   // Markers with nothing readable after them are no dump: writing the form
   // now would store the blank start form over the user's file.
   if (sawDumpText && !gotDump) {

@@ -163,6 +163,14 @@ class Parser {
       Integer(name, o.log_rate, 1, 1000000);
     } else if (name == "--calibration-fails") {
       Flag(name, o.calibration_fails);
+    } else if (name == "--reset-after-request") {
+      Flag(name, o.reset_after_request);
+    } else if (name == "--unterminated") {
+      Integer(name, o.unterminated_bytes, 1, kMaxUnterminatedBytes);
+    } else if (name == "--flood") {
+      Integer(name, o.flood_messages, 1, kMaxFloodMessages);
+    } else if (name == "--reboot-mid-answer") {
+      Flag(name, o.reboot_mid_answer);
     } else if (name.rfind('-', 0) == 0) {
       Fail("unknown option '" + name + "'");
     } else {
@@ -282,6 +290,15 @@ Options:
                           peer that reads slower gets them as fast as it reads,
                           none skipped
   --calibration-fails     "of_temp_calibrate" reports failure instead of success
+  --reset-after-request   reset the connection (SO_LINGER 0) right after reading a
+                          request, without carrying it out or answering
+  --unterminated BYTES    answer every request with BYTES bytes of "x" and no
+                          NUL instead of carrying it out (at most 67108864);
+                          the connection stays open
+  --flood N               send N tiny messages ("flood" and its NUL) before
+                          every answer (at most 10000000)
+  --reboot-mid-answer     carry out every request, send the first half of its
+                          answer, then reboot (away for --reboot-ms)
   --help, -h              show this text
 )";
 }

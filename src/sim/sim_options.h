@@ -35,6 +35,12 @@ struct SimOptions {
   // that report failure.
   int log_rate = 10;
   bool calibration_fails = false;
+  // Hostile terminals for the fault matrix: a reset instead of an answer, a long
+  // text without a NUL, a flood of tiny messages, a reboot halfway through an answer.
+  bool reset_after_request = false;  // close with a reset (SO_LINGER 0), nothing answered
+  int unterminated_bytes = 0;        // 0: off; else this many bytes, no NUL, instead of answers
+  int flood_messages = 0;            // tiny messages sent before every answer
+  bool reboot_mid_answer = false;    // send half of every answer, then reboot
 };
 
 // Terminals of one process: up to kMaxTerminals, or kMaxAnnouncingTerminals
@@ -43,6 +49,11 @@ inline constexpr int kMaxTerminals = 1000;
 inline constexpr int kMaxAnnouncingTerminals = 100000;
 // The pause between the two segments of a split answer.
 inline constexpr int kSplitAnswerGapMs = 30;
+// The text of each --flood message (sent with its NUL), and the largest
+// --unterminated and --flood.
+inline constexpr char kFloodText[] = "flood";
+inline constexpr int kMaxUnterminatedBytes = 64 << 20;
+inline constexpr int kMaxFloodMessages = 10000000;
 
 struct ParsedCommandLine {
   enum class Action { kRun, kHelp, kBadUsage };

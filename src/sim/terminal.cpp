@@ -48,6 +48,16 @@ sockaddr_in SocketAddress(uint32_t ip, uint16_t port) {
   return address;
 }
 
+// Each message followed by its NUL.
+std::string FramedMessages(const std::vector<std::string>& messages) {
+  std::string bytes;
+  for (const std::string& message : messages) {
+    bytes += message;
+    bytes.push_back('\0');
+  }
+  return bytes;
+}
+
 std::string PeerName(const sockaddr_in& address) {
   return FormatIpv4(ntohl(address.sin_addr.s_addr)) + ":" + std::to_string(ntohs(address.sin_port));
 }
@@ -271,6 +281,21 @@ Terminal::Next Terminal::OnMessage(Connection& connection, std::string_view mess
         Address().c_str(), id, message.size());
     return Next::kCloseNow;
   }
+  if (options_.reset_after_request) {
+    Log("%s: connection %llu: resetting after a request of %zu bytes (--reset-after-request)",
+        Address().c_str(), id, message.size());
+    // A zero linger time makes the close send a reset instead of a FIN.
+    const linger abort_on_close{1, 0};
+    setsockopt(connection.fd, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
+    return Next::kCloseNow;
+  }
+  if (options_.unterminated_bytes > 0) {
+    Log("%s: connection %llu: answering a request of %zu bytes with %d bytes without a NUL "
+        "(--unterminated)",
+        Address().c_str(), id, message.size(), options_.unterminated_bytes);
+    QueueBytes(connection, std::string(static_cast<size_t>(options_.unterminated_bytes), 'x'));
+    return Next::kKeep;
+  }
 
   Reply reply = handler_.Handle(message);
   const bool closeInstead = reply.reboot && options_.close_on_reboot;
@@ -278,11 +303,22 @@ Terminal::Next Terminal::OnMessage(Connection& connection, std::string_view mess
       options_.silent ? " (not answered: --silent)"
       : closeInstead  ? " (not answered: --close-on-reboot)"
                       : "");
-  if (!options_.silent && !closeInstead)
-    QueueAnswer(connection, reply.messages);
+  if (!options_.silent && !closeInstead) {
+    std::string bytes;
+    for (int flood = 0; flood < options_.flood_messages; ++flood)
+      bytes.append(kFloodText, sizeof kFloodText);  // with its NUL
+    bytes += FramedMessages(reply.messages);
+    if (options_.reboot_mid_answer) {
+      Log("%s: connection %llu: rebooting after %zu of the answer's %zu bytes "
+          "(--reboot-mid-answer)",
+          Address().c_str(), id, bytes.size() / 2, bytes.size());
+      bytes.resize(bytes.size() / 2);
+    }
+    QueueBytes(connection, std::move(bytes));
+  }
   if (reply.log_stream && !options_.silent)
     SwitchLogStream(connection, *reply.log_stream);
-  if (reply.reboot) {
+  if (reply.reboot || options_.reboot_mid_answer) {
     // Nothing more is read here; the reboot follows once the answer is out.
     connection.reading = false;
     connection.after_output = AfterOutput::kReboot;
@@ -291,11 +327,10 @@ Terminal::Next Terminal::OnMessage(Connection& connection, std::string_view mess
 }
 
 void Terminal::QueueAnswer(Connection& connection, const std::vector<std::string>& messages) {
-  std::string bytes;
-  for (const std::string& message : messages) {
-    bytes += message;
-    bytes.push_back('\0');
-  }
+  QueueBytes(connection, FramedMessages(messages));
+}
+
+void Terminal::QueueBytes(Connection& connection, std::string bytes) {
   if (bytes.empty())
     return;
 

@@ -6,7 +6,9 @@
 // row) is recorded but not answered. Answers leave in request order; with
 // --delay-ms every answer waits that long, and with --trickle it leaves in pieces.
 // A reboot answers, closes every connection and the listening socket, and listens
-// again on the same address after --reboot-ms.
+// again on the same address after --reboot-ms. The fault modes (--silent,
+// --close-after-request, --reset-after-request, --unterminated, --flood,
+// --reboot-mid-answer, ...) change what a request gets; see UsageText().
 //
 // Memory and time stay bounded whatever a peer does: a connection whose answers
 // pile up unread (kOutputHighWater in terminal.cpp) is not read from until they
@@ -106,6 +108,9 @@ class Terminal {
   Next ServeMessages(Connection& connection);
   Next OnMessage(Connection& connection, std::string_view message);
   void QueueAnswer(Connection& connection, const std::vector<std::string>& messages);
+  // Queues bytes as they are (NULs included), delayed, trickled or split as the
+  // options say.
+  void QueueBytes(Connection& connection, std::string bytes);
   void QueuePiece(Connection& connection, Piece piece);
   // Sends what is due and, once the output has drained, serves the requests that
   // waited for it; may close the connection or reboot the terminal, so callers do

@@ -222,9 +222,26 @@ INSTANTIATE_TEST_SUITE_P(
         PaneCase{"NewlineAloneIsAnEmptyLine", {"x", "\n"}, "x\n"},
         PaneCase{"TwoNewlinesAreNothing", {"\n\n"}, ""},
         PaneCase{"LongTextIsCut", {std::string(5000, 'z')}, QString(4095, 'z')},
+        PaneCase{"TextsWithoutNewlineBreakTheLineAtItsLongest",
+                 {std::string(4095, 'a'), std::string(4095, 'a'), "bcdef", "g\n"},
+                 QString(8190, 'a') + "bc\ndefg\n"},
         PaneCase{"TerminalLinesWithCarriageReturns", {"one\r\ntwo\r\n"}, "one\ntwo\n"},
         PaneCase{"SystemCodePageText", {"\xD0\xA3\xD7\xBC\xB3\xC9\xB9\xA6\n"}, "校准成功\n"}),
     [](const testing::TestParamInfo<PaneCase>& info) { return info.param.name; });
+
+TEST(MainWindow, PaneKeepsACharacterOfTwoUnitsWholeWhereALineBreaks) {
+  LogPane pane;
+  const std::u16string almostFull(kLogPaneLongestLine - 1, u'a');
+  pane.Append({PanePiece{almostFull, false}});
+  pane.Append({PanePiece{u"\U0001F600z", false}});
+  // A cleared pane starts its line afresh.
+  pane.ClearLog();
+  pane.Append({PanePiece{almostFull, false}});
+  pane.Append({PanePiece{u"\U0001F600z", false}});
+  pane.Flush();
+  EXPECT_EQ(pane.toPlainText(),
+            QString(kLogPaneLongestLine - 1, 'a') + "\n" + QString::fromUtf16(u"\U0001F600z"));
+}
 
 TEST(MainWindow, PaneKeepsItsNewestLinesOnly) {
   LogPane pane(nullptr, 50);

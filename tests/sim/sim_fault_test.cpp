@@ -1,5 +1,13 @@
 // The fault modes tests use to play a misbehaving terminal.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <string>
@@ -80,6 +88,86 @@ TEST(SimFaults, TrickledAnswersFollowEachOtherWhole) {
   EXPECT_EQ(client.ReceiveMessage(),
             R"({"type":"set_config_rsp","seq":4,"code":0,"msg":"ok","mac":"02:4F:56:00:00:01"})");
   EXPECT_EQ(client.ReceiveMessage(), kUnsupported);
+}
+
+TEST(SimFaults, ResetAfterRequestResetsTheConnectionUnanswered) {
+  TempDir dir;
+  const std::string record = dir.File("received.bin");
+  SimProcess sim({"--listen", "127.0.0.1:0", "--reset-after-request", "--record", record});
+  TerminalClient client(sim.Host(), sim.Port());
+  client.SendMessage(CommandRequest("readmac", 1));
+  ASSERT_TRUE(
+      WaitUntil([&] { return ReadFileBytes(record) == Framed(CommandRequest("readmac", 1)); }));
+  // A reset, not an orderly close: the next read fails with ECONNRESET.
+  std::string before_close;
+  ASSERT_TRUE(client.WaitForClose(&before_close));
+  EXPECT_EQ(before_close, "");
+  EXPECT_EQ(TryConnect(sim.Host(), sim.Port()), 0);  // the terminal itself stays up
+}
+
+TEST(SimFaults, ResetAfterRequestSendsAResetNotAFin) {
+  SimProcess sim({"--listen", "127.0.0.1:0", "--reset-after-request"});
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(sim.Port()));
+  inet_pton(AF_INET, sim.Host().c_str(), &address.sin_addr);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = Framed(CommandRequest("readmac", 1));
+  ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(request.size()));
+  char byte = 0;
+  errno = 0;
+  pollfd wait{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&wait, 1, 10000), 1);
+  EXPECT_EQ(recv(fd, &byte, 1, 0), -1);
+  EXPECT_EQ(errno, ECONNRESET);
+  close(fd);
+}
+
+TEST(SimFaults, UnterminatedSendsThatManyBytesWithoutANulAndKeepsTheConnection) {
+  SimProcess sim({"--listen", "127.0.0.1:0", "--unterminated", "3145728"});
+  TerminalClient client(sim.Host(), sim.Port());
+  client.SendMessage(CommandRequest("readmac", 1));
+  std::string received;
+  while (received.size() < 3145728) {
+    const std::string chunk = client.ReceiveChunk();
+    ASSERT_FALSE(chunk.empty()) << "after " << received.size() << " bytes";
+    received += chunk;
+  }
+  EXPECT_EQ(received, std::string(3145728, 'x'));
+  // Nothing more, and no close: the peer is left waiting for a NUL.
+  EXPECT_FALSE(client.AnythingArrivesWithin(milliseconds(200)));
+}
+
+TEST(SimFaults, FloodSendsTinyMessagesBeforeEveryAnswer) {
+  SimProcess sim({"--listen", "127.0.0.1:0", "--flood", "3000"});
+  TerminalClient client(sim.Host(), sim.Port());
+  for (int seq = 0; seq < 2; ++seq) {
+    SCOPED_TRACE(seq);
+    client.SendMessage(CommandRequest("readmac", seq));
+    for (int i = 0; i < 3000; ++i)
+      ASSERT_EQ(client.ReceiveMessage(), "flood") << i;
+    EXPECT_EQ(client.ReceiveMessage(), MacAnswer(seq));
+  }
+}
+
+TEST(SimFaults, RebootMidAnswerSendsHalfTheAnswerThenIsAwayForTheRebootTime) {
+  TempDir dir;
+  const std::string record = dir.File("received.bin");
+  SimProcess sim({"--listen", "127.0.0.1:0", "--reboot-mid-answer", "--reboot-ms", "2000",
+                  "--record", record});
+  TerminalClient client(sim.Host(), sim.Port());
+  client.SendMessage(CommandRequest("readmac", 1));
+  std::string before_close;
+  ASSERT_TRUE(client.WaitForClose(&before_close));
+  const std::string whole = Framed(MacAnswer(1));
+  EXPECT_EQ(before_close, whole.substr(0, whole.size() / 2));
+  // Away, then back on the same address; the request was carried out.
+  EXPECT_EQ(TryConnect(sim.Host(), sim.Port()), ECONNREFUSED);
+  EXPECT_TRUE(WaitUntil([&] { return TryConnect(sim.Host(), sim.Port()) == 0; }));
+  EXPECT_EQ(ReadFileBytes(record), Framed(CommandRequest("readmac", 1)));
 }
 
 }  // namespace

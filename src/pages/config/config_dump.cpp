@@ -231,3 +231,16 @@ int ApplyConfigDump(std::string_view message, ConfigForm& form) {
   }
   return sectionsRead;
 }
+
+std::string_view FirstUnreadableDumpSection(std::string_view message) {
+  const std::string text(message.substr(0, message.find('\0')));
+  for (std::string_view marker :
+       {kServerSectionMarker, kSystemSectionMarker, kConfigSectionMarker}) {
+    if (text.find(marker) == std::string::npos)
+      continue;
+    JsonPtr section = ParseSection(text, marker);
+    if (!cJSON_IsObject(section.get()))
+      return marker.substr(0, marker.size() - 1);  // without the colon
+  }
+  return {};
+}

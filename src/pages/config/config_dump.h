@@ -18,3 +18,8 @@
 // than 127 bytes is cut to 127 bytes at a character boundary. Keeps no state and
 // logs nothing.
 int ApplyConfigDump(std::string_view message, ConfigForm& form);
+
+// The first section whose marker the message holds but whose value does not
+// read as a JSON object ("[CFG_CONFIG]"), or empty when every section present
+// reads: a dump cut short (a connection lost halfway through it) shows as one.
+std::string_view FirstUnreadableDumpSection(std::string_view message);

@@ -992,3 +992,44 @@ TEST(ConfigDumpTest, ViewEndingRightAfterAValueApplies) {
 }
 
 }  // namespace
+
+struct UnreadableSectionCase {
+  const char* name;
+  std::string dump;
+  std::string unreadable;
+};
+
+static void PrintTo(const UnreadableSectionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnreadableSectionTest : public testing::TestWithParam<UnreadableSectionCase> {};
+
+TEST_P(UnreadableSectionTest, NamesTheFirstSectionThatCameButCannotBeRead) {
+  EXPECT_EQ(FirstUnreadableDumpSection(GetParam().dump), GetParam().unreadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dumps, UnreadableSectionTest,
+    testing::Values(
+        UnreadableSectionCase{"Whole",
+                              "[CFG_SERVER_IP]: {\"server_host\":\"tcp://1.2.3.4:80\"}\n"
+                              "[CFG_SYS]: {\"dev_name\":\"A\"}\n[CFG_CONFIG]: {\"mask_flag\":1}",
+                              ""},
+        UnreadableSectionCase{"CutInTheLastSection",
+                              "[CFG_SERVER_IP]: {\"server_host\":\"tcp://1.2.3.4:80\"}\n"
+                              "[CFG_SYS]: {\"dev_name\":\"A\"}\n[CFG_CONFIG]: {\"mask_fl",
+                              "[CFG_CONFIG]"},
+        UnreadableSectionCase{"CutInTheMiddleSection",
+                              "[CFG_SERVER_IP]: {\"server_host\":\"tcp://1.2.3.4:80\"}\n"
+                              "[CFG_SYS]: {\"dev_na",
+                              "[CFG_SYS]"},
+        // Sections that did not come at all are not unreadable: a split dump
+        // sends them as messages of their own.
+        UnreadableSectionCase{"OneSectionAlone", "[CFG_CONFIG]: {\"mask_flag\":1}", ""},
+        UnreadableSectionCase{"NotAnObject", "[CFG_SYS]: [1,2]", "[CFG_SYS]"},
+        UnreadableSectionCase{"MarkerEndsTheText", "[CFG_SERVER_IP]:", "[CFG_SERVER_IP]"},
+        UnreadableSectionCase{"NothingAfterTheNul",
+                              "[CFG_SYS]: {\"dev_name\":\"A\"}\0[CFG_CONFIG]: {"s, ""},
+        UnreadableSectionCase{"NoMarker", "unsupported request", ""}),
+    [](const testing::TestParamInfo<UnreadableSectionCase>& info) { return info.param.name; });
