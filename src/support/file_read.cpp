@@ -9,6 +9,14 @@
 
 namespace {
 
+#ifdef _WIN32
+// Binary, or the C library would read "\r\n" as "\n"; not inherited by
+// child processes. There are no FIFOs or terminals to guard against.
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+#else
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+#endif
+
 FileReadResult Failed(FileReadResult result, FileReadStatus status, int errorNumber = 0) {
   result.status = status;
   result.errorNumber = errorNumber;
@@ -47,8 +55,7 @@ FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess
 
   // Should the path be swapped for a FIFO in between, O_NONBLOCK still keeps
   // the open from waiting, and fstat below refuses it.
-  const int flags =
-      (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int flags = (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | kOpenFlags;
   const int fd = open(path.c_str(), flags);
   if (fd < 0)
     return Failed(result, FileReadStatus::CannotOpen, errno);

@@ -86,11 +86,6 @@ ov_ipc::~ov_ipc() {
 void ov_ipc::Interrupt() {
   mInterrupted = true;
   mWakePipe.Wake();
-#ifdef _WIN32
-  // No wake pipe there: a shut-down socket ends the wait.
-  std::lock_guard<std::mutex> hold(mSocketLock);
-  ovsock::ShutdownBoth(mSock.load());
-#endif
 }
 
 std::string ov_ipc::Url() const {

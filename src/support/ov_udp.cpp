@@ -66,12 +66,29 @@ int ov_udp::RecvFrom(char* buffer, int size, uint32_t* senderIp, int timeoutMs) 
 void ov_udp::Interrupt() {
   mInterrupted = true;
   mWakePipe.Wake();
-#ifdef _WIN32
-  ovsock::ShutdownBoth(mSock);
-#endif
 }
 
 std::string ov_error_text(int error) {
+#ifdef _WIN32
+  // The C library of Windows knows no texts for the socket errors; these are
+  // the ones a bind or a receive gives.
+  static const struct {
+    int error;
+    const char* text;
+  } kSocketTexts[] = {
+      {EADDRINUSE, "address already in use"},
+      {EADDRNOTAVAIL, "cannot assign requested address"},
+      {ECONNREFUSED, "connection refused"},
+      {ECONNRESET, "connection reset by peer"},
+      {ENETUNREACH, "network is unreachable"},
+      {ENOBUFS, "no buffer space available"},
+      {EWOULDBLOCK, "resource temporarily unavailable"},
+  };
+  for (const auto& known : kSocketTexts) {
+    if (known.error == error)
+      return known.text;
+  }
+#endif
   std::string text = strerror(error);
   if (!text.empty())
     text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
