@@ -303,7 +303,18 @@ void ov_ipc::ReceiveLoop() {
       if (pending == 0) {
         offset = 0;
         const int want = std::min(mChunkSize, mMsgBufSize - used - 1);
+#ifdef _WIN32
+        // Shutting the socket down does not end a blocking recv there (nor
+        // under wine): the destructor's wake ends this wait instead.
+        if (ovsock::WaitReadable(mSock.load(), -1, mWakePipe.ReadEnd()) ==
+            ovsock::WaitOutcome::Woken) {
+          result = 0;
+        } else {
+          result = Recv(chunk, want);
+        }
+#else
         result = Recv(chunk, want);
+#endif
         pending = result > 0 ? result : 0;
         if (ov_log_enabled("OV_IPC")) {
           const std::string url = Url();

@@ -19,7 +19,11 @@ int ov_udp::Bind(uint32_t ip, uint16_t port, std::string* error) {
     *error = ov_error_text(ovsock::LastError());
     return -1;
   }
+#ifndef _WIN32
+  // Windows' reuse-address option would take over a port another program holds
+  // instead of failing with "address already in use".
   ovsock::SetReuseAddress(socket);
+#endif
   ovsock::SetReceiveBufferSize(socket, OV_UDP_RECEIVE_BUFFER_SIZE);
   int failure = 0;
   if (!ovsock::BindIpv4(socket, ip, port, &failure)) {

@@ -1,5 +1,5 @@
 // Small file helpers for tests that look at what a program left on disk
-// (ReadFileBytes and TempDir are in sim_process.h).
+// (ReadFileBytes and TempDir are declared in sim_process.h).
 #pragma once
 
 #include <string>
