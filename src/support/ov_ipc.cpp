@@ -25,6 +25,9 @@ int ParsePort(const char* text) {
 }
 
 bool ResolveIpv4(const char* host, sockaddr_in* out) {
+  // Windows resolves an empty name to this machine; there is no host to reach.
+  if (*host == '\0')
+    return false;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -305,9 +308,12 @@ void ov_ipc::ReceiveLoop() {
         const int want = std::min(mChunkSize, mMsgBufSize - used - 1);
 #ifdef _WIN32
         // Shutting the socket down does not end a blocking recv there (nor
-        // under wine): the destructor's wake ends this wait instead.
-        if (ovsock::WaitReadable(mSock.load(), -1, mWakePipe.ReadEnd()) ==
-            ovsock::WaitOutcome::Woken) {
+        // under wine): the destructor's wake ends this wait instead. A socket
+        // that never connected fails its recv at once, as on POSIX, and would
+        // never become readable.
+        if (mState.load() == OV_IPC_STATE_CONNECTED &&
+            ovsock::WaitReadable(mSock.load(), -1, mWakePipe.ReadEnd()) ==
+                ovsock::WaitOutcome::Woken) {
           result = 0;
         } else {
           result = Recv(chunk, want);

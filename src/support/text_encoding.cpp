@@ -116,7 +116,16 @@ class CodePageConverter {
         CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
         reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(units), out, sizeof out,
         nullptr, utf8 ? nullptr : &usedDefault);
-    return usedDefault ? 0 : length;
+    if (usedDefault || length <= 0)
+      return 0;
+    // A character whose bytes read back as another one is lacking too: wine
+    // writes U+F8F5 as 0xFF, yet reads 0xFF as no character at all.
+    wchar_t back[4];
+    const int units_back = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, out, length, back, 4);
+    if (units_back != static_cast<int>(units) ||
+        memcmp(back, text.data(), units * sizeof(char16_t)) != 0)
+      return 0;
+    return length;
   }
 
   // The UTF-16 bytes of the next character of the code page: the shortest run
