@@ -1,5 +1,7 @@
 #include "support/file_replace.h"
 
+#include "support/file_read.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -301,7 +303,8 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes, const s
 
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
+  const bool device = IsDevicePath(path);
+  if (!device && stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT)
       return ReplaceFileContent(path, bytes, nullptr, error);
     return Fail(error, errno);
@@ -313,7 +316,7 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
   const int fd = open(path.c_str(), O_WRONLY | kOpenFlags);
   if (fd < 0)
     return Fail(error, errno);
-  if (!S_ISREG(info.st_mode))
+  if (device || !S_ISREG(info.st_mode))
     return CloseAfter(fd, WriteAll(fd, bytes.data(), bytes.size()), error);
   close(fd);
   return ReplaceFileContent(path, bytes, &info, error);
@@ -395,5 +398,7 @@ bool AppendToRegularFile(const std::string& path, std::string_view bytes) {
 
 bool ExistsAsOtherThanRegularFile(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+  if (stat(path.c_str(), &info) != 0)
+    return IsDevicePath(path);
+  return !S_ISREG(info.st_mode);
 }

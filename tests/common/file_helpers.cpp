@@ -1,6 +1,7 @@
 #include "common/file_helpers.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,6 +65,14 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool WritingIsRefused(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0)
+    return true;
+  close(fd);
+  return false;
 }
 
 std::string LinkTarget(const std::string& path) {

@@ -293,6 +293,13 @@ bool UdpSender::SendTo(int port, std::string_view bytes, const std::string& host
                 sizeof target) == static_cast<int>(bytes.size());
 }
 
+#ifdef _WIN32
+bool RunningUnderWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
 int UnusedUdpPort() {
   int port = 0;
   const int fd = BoundUdpSocket("127.0.0.1", &port);

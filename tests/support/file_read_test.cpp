@@ -84,7 +84,7 @@ TEST(ReadRegularFileTest, FifoIsRefusedWithoutWaitingForAWriter) {
 TEST(ReadRegularFileTest, DevicesAndFoldersAreRefused) {
   TempDir dir;
 #ifdef _WIN32
-  const std::string devices[] = {"NUL", "CON"};
+  const std::string devices[] = {"NUL", "\\\\.\\nul"};
 #else
   const std::string devices[] = {"/dev/zero", "/dev/null"};
 #endif
@@ -106,6 +106,10 @@ TEST(ReadRegularFileTest, ReadWriteRefusesAReadOnlyFile) {
   EXPECT_TRUE(ReadRegularFile(path, 10).Ok());
 #ifdef _WIN32
   // The read-only attribute holds for every user, administrators included.
+  if (!ovtest::WritingIsRefused(path)) {
+    chmod(path.c_str(), 0666);
+    GTEST_SKIP() << "this process may write a read-only file (wine run by root)";
+  }
   const FileReadResult writable = ReadRegularFile(path, 10, FileAccess::ReadWrite);
   EXPECT_EQ(writable.status, FileReadStatus::CannotOpen);
   EXPECT_EQ(writable.errorNumber, EACCES);

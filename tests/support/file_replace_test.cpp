@@ -312,6 +312,10 @@ TEST(WriteOutputFileTest, ReadOnlyFileIsRefused) {
   const std::string path = dir.File("f.json");
   WriteFileBytes(path, "old");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  if (!ovtest::WritingIsRefused(path)) {
+    chmod(path.c_str(), 0666);
+    GTEST_SKIP() << "this process may write a read-only file (wine run by root)";
+  }
   std::string error;
   EXPECT_FALSE(WriteOutputFile(path, kNew, &error));
   EXPECT_EQ(error, strerror(EACCES));

@@ -27,6 +27,14 @@ TEST(OvUdp, ReceivesADatagramWithItsSendersAddress) {
   uint32_t from = 0;
   ASSERT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, 5000), 5);
   EXPECT_EQ(std::string(buffer, 5), "hello");
+#ifdef _WIN32
+  // wine 8 sends a datagram from 127.0.0.1 whatever loopback address its
+  // socket is bound to; Windows keeps the bound address, as Linux does.
+  if (ovtest::RunningUnderWine()) {
+    EXPECT_EQ(from, 0x7F000001u);
+    return;
+  }
+#endif
   EXPECT_EQ(from, 0x7F080607u);
 }
 
