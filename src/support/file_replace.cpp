@@ -133,12 +133,11 @@ int ErrnoOf(DWORD code) {
 // Paths come in the ANSI code page (WideToFileName); the wide calls take them
 // converted by the system itself.
 std::wstring WidePath(const std::string& path) {
-  const int units = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
-                                        nullptr, 0);
+  const int units =
+      MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
   if (units > 0) {
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(),
-                        units);
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), units);
   }
   return wide;
 }
@@ -151,8 +150,8 @@ int CreateTemporaryBeside(const std::string& path, std::string* temporary) {
     char suffix[32];
     snprintf(suffix, sizeof suffix, ".%lu.%u", GetCurrentProcessId(), counter++);
     *temporary = DirectoryOf(path) + "\\." + BaseNameOf(path) + suffix;
-    const int fd = _open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags,
-                         _S_IREAD | _S_IWRITE);
+    const int fd =
+        _open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, _S_IREAD | _S_IWRITE);
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
@@ -378,8 +377,7 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
 #endif  // _WIN32
 
 bool AppendToRegularFile(const std::string& path, std::string_view bytes) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | kOpenFlags, 0666);
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | kOpenFlags, 0666);
   if (fd < 0)
     return false;
   struct stat info {};

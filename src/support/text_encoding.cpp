@@ -112,10 +112,10 @@ class CodePageConverter {
     BOOL usedDefault = FALSE;
     // UTF-8 as the ANSI code page takes neither flag nor default character.
     const bool utf8 = GetACP() == CP_UTF8;
-    const int length = WideCharToMultiByte(
-        CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
-        reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(units), out, sizeof out,
-        nullptr, utf8 ? nullptr : &usedDefault);
+    const int length =
+        WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
+                            reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(units),
+                            out, sizeof out, nullptr, utf8 ? nullptr : &usedDefault);
     if (usedDefault || length <= 0)
       return 0;
     // A character whose bytes read back as another one is lacking too: wine

@@ -127,7 +127,8 @@ PeerConnection::~PeerConnection() {
 bool PeerConnection::Send(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const auto sent = send(fd_, bytes.data() + done, static_cast<int>(bytes.size() - done), kNoSignal);
+    const auto sent =
+        send(fd_, bytes.data() + done, static_cast<int>(bytes.size() - done), kNoSignal);
     if (sent < 0 && errno == EINTR)
       continue;
     if (sent <= 0)

@@ -41,15 +41,16 @@ TEST(OvMallocDeathTest, FailureReportsDumpsAndExitsWithFailureStatus) {
   // POSIX regular expressions know no "\n" escape: the newlines stand as they are.
   // Not anchored at the start: AddressSanitizer may say a word of its own first.
   const std::string expected =
-      ts + R"(\[OV_ERROR\]: \[HugeCaller\]\[42\] malloc failed 9223372036854775807 )" + "\n" +
-      ts + R"(\[OV_INFO\]: \[MEM DUMP\] total malloc 0)" + "\n" + ts +
+      ts + R"(\[OV_ERROR\]: \[HugeCaller\]\[42\] malloc failed 9223372036854775807 )" + "\n" + ts +
+      R"(\[OV_INFO\]: \[MEM DUMP\] total malloc 0)" + "\n" + ts +
       R"(\[OV_INFO\]: \[MEM DUMP\] start)" + "\n" + ts +
       R"(\[OV_INFO\]: \[MEM DUMP\]\[index\]\[    size\]\[      addr\]\[function line\])" + "\n" +
       ts + R"(\[OV_INFO\]: \[MEM DUMP\] end)" + "\n" + ts + R"(\[OV_ERROR\]: APP EXIT)" + "\n$";
 #ifdef _WIN32
   // GoogleTest's own expressions on Windows know no classes or counts.
-  const auto matches = testing::Truly(
-      [&expected](const std::string& text) { return std::regex_search(text, std::regex(expected)); });
+  const auto matches = testing::Truly([&expected](const std::string& text) {
+    return std::regex_search(text, std::regex(expected));
+  });
   EXPECT_EXIT(allocateTooMuch(), testing::ExitedWithCode(OV_MALLOC_EXIT_STATUS), matches);
 #else
   EXPECT_EXIT(allocateTooMuch(), testing::ExitedWithCode(OV_MALLOC_EXIT_STATUS), expected);
