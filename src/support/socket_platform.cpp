@@ -106,10 +106,19 @@ void EnsureStarted() {
 #endif
 }
 
+#ifdef _WIN32
+// Windows hands sockets down to every child process unless told not to.
+static ov_socket NotInherited(ov_socket s) {
+  if (s != OV_INVALID_SOCKET)
+    SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+  return s;
+}
+#endif
+
 ov_socket CreateTcp() {
   EnsureStarted();
 #ifdef _WIN32
-  return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  return NotInherited(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
 #else
   return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
 #endif
@@ -250,7 +259,7 @@ WaitOutcome WaitReadable(ov_socket s, int timeoutMs, ov_socket wake) {
 ov_socket CreateUdp() {
   EnsureStarted();
 #ifdef _WIN32
-  return socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  return NotInherited(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
 #else
   return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
 #endif
