@@ -91,6 +91,22 @@ test: test-fuzz-brief
 clean: clean-fuzz
 .PHONY: fuzz fuzz-build test-fuzz-brief clean-fuzz
 
+# Windows: the support layer and its tests cross-built with mingw-w64 and run
+# under wine. Where those tools cannot be installed it says so and passes.
+WINDOWS_BUILD_DIR ?= build-windows
+test: test-windows
+.PHONY: test-windows
+test-windows:
+	@scripts/install-deps --windows
+	@if ! scripts/install-deps --windows --check; then \
+	  echo "test-windows: skipped: mingw-w64, wine64 or the GoogleTest sources are missing"; \
+	else \
+	  cmake -S windows -B $(WINDOWS_BUILD_DIR) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/mingw-w64-x86_64.cmake >/dev/null && \
+	  cmake --build $(WINDOWS_BUILD_DIR) -j$(JOBS) && \
+	  windows/run-tests $(WINDOWS_BUILD_DIR) $(WINDOWS_BUILD_DIR)/support_tests.exe --gtest_brief=1; \
+	fi
+
 # Starts the window with three simulated terminals on 127.0.0.2-127.0.0.4; they
 # stop when the window closes.
 run: build

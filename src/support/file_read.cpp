@@ -9,7 +9,19 @@
 
 #include "support/error_text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+// Binary, or the C library would read "\r\n" as "\n"; not inherited by
+// child processes. There are no FIFOs or terminals to guard against.
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+#else
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+#endif
 
 FileReadResult Failed(FileReadResult result, FileReadStatus status, int errorNumber = 0) {
   result.status = status;
@@ -35,6 +47,23 @@ std::string FileReadResult::Reason() const {
   return ErrorText(errorNumber != 0 ? errorNumber : EIO);
 }
 
+bool IsDevicePath(const std::string& path) {
+#ifdef _WIN32
+  // Opened for no access at all, which has no effect on a device.
+  const HANDLE handle =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return false;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess access) {
   FileReadResult result;
   result.limit = limit;
@@ -42,15 +71,18 @@ FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess
   // A FIFO would block the open until a writer comes, and opening a device can
   // have effects of its own: anything but a regular file is refused unopened.
   struct stat before {};
-  if (stat(path.c_str(), &before) != 0)
-    return Failed(result, FileReadStatus::CannotOpen, errno);
+  if (stat(path.c_str(), &before) != 0) {
+    const int failure = errno;
+    if (IsDevicePath(path))
+      return Failed(result, FileReadStatus::NotRegularFile);
+    return Failed(result, FileReadStatus::CannotOpen, failure);
+  }
   if (!S_ISREG(before.st_mode))
     return Failed(result, FileReadStatus::NotRegularFile);
 
   // Should the path be swapped for a FIFO in between, O_NONBLOCK still keeps
   // the open from waiting, and fstat below refuses it.
-  const int flags =
-      (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int flags = (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | kOpenFlags;
   const int fd = open(path.c_str(), flags);
   if (fd < 0)
     return Failed(result, FileReadStatus::CannotOpen, errno);

@@ -39,6 +39,11 @@ enum class FileAccess {
   ReadWrite,
 };
 
+// Whether path names a device (NUL, CON, COM1) or a pipe rather than a file on
+// a disk. The C library's stat does not see devices on Windows; elsewhere stat
+// tells, and this answers false.
+bool IsDevicePath(const std::string& path);
+
 // Reads the regular file at path (symbolic links followed) whole when it holds
 // at most limit bytes.
 FileReadResult ReadRegularFile(const std::string& path, size_t limit,

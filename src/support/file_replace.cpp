@@ -1,9 +1,11 @@
 #include "support/file_replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/file.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -12,12 +14,30 @@
 #include <cstring>
 
 #include "support/error_text.h"
+#include "support/file_read.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#endif
 
 namespace {
 
+#ifdef _WIN32
+// Binary, or the C library would write "\n" as "\r\n"; not inherited by child
+// processes. Windows has no FIFOs or terminals to guard against.
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr const char* kSeparators = "/";
+#endif
+
 // The directory part of a path, "." for a bare name.
 std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(kSeparators);
   if (slash == std::string::npos)
     return ".";
   if (slash == 0)
@@ -26,7 +46,7 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 std::string BaseNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(kSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -35,6 +55,7 @@ std::string TemporaryPattern(const std::string& path) {
   return DirectoryOf(path) + "/." + BaseNameOf(path) + ".XXXXXX";
 }
 
+#ifndef _WIN32
 // A replacement that was killed before its rename leaves its temporary file
 // behind. The writer holds an exclusive lock on its temporary file for as long
 // as the file exists, and the kernel drops the lock when the writer dies: a
@@ -62,6 +83,7 @@ void RemoveAbandonedTemporaries(const std::string& path) {
   }
   closedir(directory);
 }
+#endif
 
 bool WriteAll(int fd, const char* bytes, size_t count) {
   while (count > 0) {
@@ -104,12 +126,86 @@ bool FolderRefusesNewFiles(int code) {
   return code == EACCES || code == EROFS || code == EPERM;
 }
 
+bool TruncateTo(int fd, size_t length) {
+#ifdef _WIN32
+  return _chsize_s(fd, static_cast<long long>(length)) == 0;
+#else
+  return ftruncate(fd, static_cast<off_t>(length)) == 0;
+#endif
+}
+
+bool FlushToDisk(int fd) {
+#ifdef _WIN32
+  return _commit(fd) == 0;
+#else
+  return fsync(fd) == 0;
+#endif
+}
+
+#ifdef _WIN32
+// The errno value closest to a Windows error, so that reasons read the same
+// on every platform.
+int ErrnoOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+// Paths come in the ANSI code page (WideToFileName); the wide calls take them
+// converted by the system itself.
+std::wstring WidePath(const std::string& path) {
+  const int units =
+      MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+  if (units > 0) {
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), units);
+  }
+  return wide;
+}
+
+// A new, empty file beside path that nobody else has, open for writing; its
+// name in *temporary. -1 with errno set when none can be made.
+int CreateTemporaryBeside(const std::string& path, std::string* temporary) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    snprintf(suffix, sizeof suffix, ".%lu.%u", GetCurrentProcessId(), counter++);
+    *temporary = DirectoryOf(path) + "\\." + BaseNameOf(path) + suffix;
+    const int fd =
+        _open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+#endif
+
 // The file's own content rewritten where it stands. The new bytes go over the
 // old ones before the length is cut, so a shorter content never needs new
 // blocks on a full disk.
 bool WriteInPlace(const std::string& path, std::string_view bytes, int folderFailure,
                   std::string* error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_WRONLY | kOpenFlags);
   if (fd < 0) {
     // A file that is not there cannot be made in that folder either.
     return Fail(error, errno == ENOENT ? folderFailure : errno);
@@ -121,10 +217,12 @@ bool WriteInPlace(const std::string& path, std::string_view bytes, int folderFai
   }
   bool ok = lseek(fd, 0, SEEK_SET) == 0;
   ok = ok && WriteAll(fd, bytes.data(), bytes.size());
-  ok = ok && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-  ok = ok && fsync(fd) == 0;
+  ok = ok && TruncateTo(fd, bytes.size());
+  ok = ok && FlushToDisk(fd);
   return CloseAfter(fd, ok, error);
 }
+
+#ifndef _WIN32
 
 // Whether info describes the file open on the descriptor standard.
 bool SameFileAs(const struct stat& info, int standard) {
@@ -205,8 +303,65 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
   return ReplaceFileContent(target, bytes, &info, error);
 }
 
+#endif  // !_WIN32
+
 }  // namespace
 
+#ifdef _WIN32
+// The temporary file takes the content and is flushed, then MoveFileExW puts it
+// in the old file's place in one step, itself written through to the disk. The
+// only permission Windows shows through stat is the read-only attribute; the
+// new file takes it from like.
+bool ReplaceFileContent(const std::string& path, std::string_view bytes, const struct stat* like,
+                        std::string* error) {
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(path, &temporary);
+  if (fd < 0) {
+    const int failure = errno;
+    if (FolderRefusesNewFiles(failure))
+      return WriteInPlace(path, bytes, failure, error);
+    return Fail(error, failure);
+  }
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && FlushToDisk(fd);
+  int failure = ok ? 0 : errno;
+  ok = (close(fd) == 0) && ok;
+  const std::wstring from = WidePath(temporary);
+  if (ok && like != nullptr && (like->st_mode & _S_IWRITE) == 0)
+    SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_READONLY);
+  if (ok && !MoveFileExW(from.c_str(), WidePath(path).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    failure = ErrnoOf(GetLastError());
+  }
+  if (!ok) {
+    SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(from.c_str());
+    return Fail(error, failure != 0 ? failure : EIO);
+  }
+  return true;
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error) {
+  struct stat info {};
+  const bool device = IsDevicePath(path);
+  if (!device && stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT)
+      return ReplaceFileContent(path, bytes, nullptr, error);
+    return Fail(error, errno);
+  }
+  if (S_ISDIR(info.st_mode))
+    return Fail(error, EISDIR);
+  // A device (NUL, CON, a serial port) is written through, never replaced;
+  // a regular file the user may not write to is refused.
+  const int fd = open(path.c_str(), O_WRONLY | kOpenFlags);
+  if (fd < 0)
+    return Fail(error, errno);
+  if (device || !S_ISREG(info.st_mode))
+    return CloseAfter(fd, WriteAll(fd, bytes.data(), bytes.size()), error);
+  close(fd);
+  return ReplaceFileContent(path, bytes, &info, error);
+}
+#else
 bool ReplaceFileContent(const std::string& path, std::string_view bytes, const struct stat* like,
                         std::string* error) {
   struct stat existing {};
@@ -269,9 +424,10 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
   return WriteOutputFile(path, bytes, error, kLinksFollowed);
 }
 
+#endif  // _WIN32
+
 bool AppendToRegularFile(const std::string& path, std::string_view bytes) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | kOpenFlags, 0666);
   if (fd < 0)
     return false;
   struct stat info {};
@@ -290,5 +446,7 @@ bool AppendToRegularFile(const std::string& path, std::string_view bytes) {
 
 bool ExistsAsOtherThanRegularFile(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+  if (stat(path.c_str(), &info) != 0)
+    return IsDevicePath(path);
+  return !S_ISREG(info.st_mode);
 }

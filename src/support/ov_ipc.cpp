@@ -26,6 +26,9 @@ int ParsePort(const char* text) {
 }
 
 bool ResolveIpv4(const char* host, sockaddr_in* out) {
+  // Windows resolves an empty name to this machine; there is no host to reach.
+  if (*host == '\0')
+    return false;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -87,11 +90,6 @@ ov_ipc::~ov_ipc() {
 void ov_ipc::Interrupt() {
   mInterrupted = true;
   mWakePipe.Wake();
-#ifdef _WIN32
-  // No wake pipe there: a shut-down socket ends the wait.
-  std::lock_guard<std::mutex> hold(mSocketLock);
-  ovsock::ShutdownBoth(mSock.load());
-#endif
 }
 
 std::string ov_ipc::Url() const {
@@ -322,7 +320,21 @@ void ov_ipc::ReceiveLoop() {
       int result = framer.Pending();
       if (result == 0) {
         char* space = framer.Space();
+#ifdef _WIN32
+        // Shutting the socket down does not end a blocking recv there (nor
+        // under wine): the destructor's wake ends this wait instead. A socket
+        // that never connected fails its recv at once, as on POSIX, and would
+        // never become readable.
+        if (mState.load() == OV_IPC_STATE_CONNECTED &&
+            ovsock::WaitReadable(mSock.load(), -1, mWakePipe.ReadEnd()) ==
+                ovsock::WaitOutcome::Woken) {
+          result = 0;
+        } else {
+          result = Recv(space, framer.Want());
+        }
+#else
         result = Recv(space, framer.Want());
+#endif
         framer.Received(result);
         if (ov_log_enabled("OV_IPC")) {
           const std::string url = Url();

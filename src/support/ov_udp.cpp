@@ -21,7 +21,11 @@ int ov_udp::Bind(uint32_t ip, uint16_t port, std::string* error) {
     *error = ov_error_text(ovsock::LastError());
     return -1;
   }
+#ifndef _WIN32
+  // Windows' reuse-address option would take over a port another program holds
+  // instead of failing with "address already in use".
   ovsock::SetReuseAddress(socket);
+#endif
   ovsock::SetReceiveBufferSize(socket, OV_UDP_RECEIVE_BUFFER_SIZE);
   int failure = 0;
   if (!ovsock::BindIpv4(socket, ip, port, &failure)) {
@@ -68,12 +72,29 @@ int ov_udp::RecvFrom(char* buffer, int size, uint32_t* senderIp, int timeoutMs) 
 void ov_udp::Interrupt() {
   mInterrupted = true;
   mWakePipe.Wake();
-#ifdef _WIN32
-  ovsock::ShutdownBoth(mSock);
-#endif
 }
 
 std::string ov_error_text(int error) {
+#ifdef _WIN32
+  // The C library of Windows knows no texts for the socket errors; these are
+  // the ones a bind or a receive gives.
+  static const struct {
+    int error;
+    const char* text;
+  } kSocketTexts[] = {
+      {EADDRINUSE, "address already in use"},
+      {EADDRNOTAVAIL, "cannot assign requested address"},
+      {ECONNREFUSED, "connection refused"},
+      {ECONNRESET, "connection reset by peer"},
+      {ENETUNREACH, "network is unreachable"},
+      {ENOBUFS, "no buffer space available"},
+      {EWOULDBLOCK, "resource temporarily unavailable"},
+  };
+  for (const auto& known : kSocketTexts) {
+    if (known.error == error)
+      return known.text;
+  }
+#endif
   std::string text = ErrorText(error);
   if (!text.empty())
     text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));

@@ -4,9 +4,10 @@
 #include <chrono>
 #include <mutex>
 
-#ifdef _WIN32
+#ifdef _MSC_VER
 #pragma comment(lib, "ws2_32.lib")
-#else
+#endif
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -14,31 +15,84 @@
 
 namespace ovsock {
 
+#ifdef _WIN32
+namespace {
+
+enum class Ready { Nothing, Socket, Woken, Failed };
+
+// select() where POSIX uses poll(): WSAPoll misses a failed connect on Windows
+// before 10 (2004), while select reports it in the failure set.
+Ready SelectOnce(ov_socket s, bool forWriting, ov_socket wake, int timeoutMs) {
+  fd_set readable;
+  fd_set writable;
+  fd_set failed;
+  FD_ZERO(&readable);
+  FD_ZERO(&writable);
+  FD_ZERO(&failed);
+  if (forWriting) {
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);
+  } else {
+    FD_SET(s, &readable);
+  }
+  if (wake != OV_INVALID_SOCKET)
+    FD_SET(wake, &readable);
+  timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  const int ready = select(0, &readable, &writable, &failed, timeoutMs < 0 ? nullptr : &limit);
+  if (ready < 0)
+    return Ready::Failed;
+  if (wake != OV_INVALID_SOCKET && FD_ISSET(wake, &readable))
+    return Ready::Woken;
+  return ready == 0 ? Ready::Nothing : Ready::Socket;
+}
+
+}  // namespace
+#endif
+
 WakePipe::WakePipe() {
-#ifndef _WIN32
-  if (pipe2(fds_, O_CLOEXEC) != 0)
-    fds_[0] = fds_[1] = -1;
+#ifdef _WIN32
+  const ov_socket wake = CreateUdp();
+  sockaddr_in self{};
+  self.sin_family = AF_INET;
+  self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof self;
+  if (wake == OV_INVALID_SOCKET || bind(wake, reinterpret_cast<sockaddr*>(&self), size) != 0 ||
+      getsockname(wake, reinterpret_cast<sockaddr*>(&self), &size) != 0 ||
+      connect(wake, reinterpret_cast<sockaddr*>(&self), size) != 0) {
+    Close(wake);
+    return;
+  }
+  // One socket is both ends: what it sends to itself waits in its own queue.
+  ends_[0] = ends_[1] = wake;
+#else
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) == 0) {
+    ends_[0] = fds[0];
+    ends_[1] = fds[1];
+  }
 #endif
 }
 
 WakePipe::~WakePipe() {
-#ifndef _WIN32
-  for (int& fd : fds_) {
-    if (fd >= 0)
-      close(fd);
-    fd = -1;
-  }
+#ifdef _WIN32
+  Close(ends_[0]);
+#else
+  for (ov_socket end : ends_)
+    Close(end);
 #endif
+  ends_[0] = ends_[1] = OV_INVALID_SOCKET;
 }
 
 void WakePipe::Wake() {
   if (woken_.exchange(true))
     return;
-#ifndef _WIN32
-  if (fds_[1] >= 0) {
-    char byte = 1;
-    (void)!write(fds_[1], &byte, 1);
-  }
+  if (ends_[1] == OV_INVALID_SOCKET)
+    return;
+  char byte = 1;
+#ifdef _WIN32
+  send(ends_[1], &byte, 1, 0);
+#else
+  (void)!write(ends_[1], &byte, 1);
 #endif
 }
 
@@ -52,10 +106,19 @@ void EnsureStarted() {
 #endif
 }
 
+#ifdef _WIN32
+// Windows hands sockets down to every child process unless told not to.
+static ov_socket NotInherited(ov_socket s) {
+  if (s != OV_INVALID_SOCKET)
+    SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+  return s;
+}
+#endif
+
 ov_socket CreateTcp() {
   EnsureStarted();
 #ifdef _WIN32
-  return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  return NotInherited(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
 #else
   return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
 #endif
@@ -154,16 +217,21 @@ int ReceiveOnce(ov_socket s, char* buffer, int size) {
   }
 }
 
-WaitOutcome WaitReadable(ov_socket s, int timeoutMs, int wakeFd) {
+WaitOutcome WaitReadable(ov_socket s, int timeoutMs, ov_socket wake) {
   if (s == OV_INVALID_SOCKET)
     return WaitOutcome::Failed;
 #ifdef _WIN32
-  (void)wakeFd;
-  WSAPOLLFD entry{s, POLLRDNORM, 0};
-  const int ready = WSAPoll(&entry, 1, timeoutMs);
-  if (ready < 0)
-    return WaitOutcome::Failed;
-  return ready == 0 ? WaitOutcome::TimedOut : WaitOutcome::Readable;
+  switch (SelectOnce(s, false, wake, timeoutMs)) {
+    case Ready::Socket:
+      return WaitOutcome::Readable;
+    case Ready::Nothing:
+      return WaitOutcome::TimedOut;
+    case Ready::Woken:
+      return WaitOutcome::Woken;
+    case Ready::Failed:
+      break;
+  }
+  return WaitOutcome::Failed;
 #else
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
@@ -173,13 +241,13 @@ WaitOutcome WaitReadable(ov_socket s, int timeoutMs, int wakeFd) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     }
-    pollfd entries[2] = {{s, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    const int ready = poll(entries, wakeFd >= 0 ? 2 : 1, wait);
+    pollfd entries[2] = {{s, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int ready = poll(entries, wake >= 0 ? 2 : 1, wait);
     if (ready < 0 && errno == EINTR)
       continue;
     if (ready < 0)
       return WaitOutcome::Failed;
-    if (wakeFd >= 0 && (entries[1].revents & POLLIN))
+    if (wake >= 0 && (entries[1].revents & POLLIN))
       return WaitOutcome::Woken;
     if (ready == 0)
       return WaitOutcome::TimedOut;
@@ -191,7 +259,7 @@ WaitOutcome WaitReadable(ov_socket s, int timeoutMs, int wakeFd) {
 ov_socket CreateUdp() {
   EnsureStarted();
 #ifdef _WIN32
-  return socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  return NotInherited(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
 #else
   return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
 #endif
@@ -199,7 +267,30 @@ ov_socket CreateUdp() {
 
 int LastError() {
 #ifdef _WIN32
-  return WSAGetLastError();
+  // The errno value of the same meaning, so that callers read one set of numbers.
+  const int error = WSAGetLastError();
+  switch (error) {
+    case WSAEADDRINUSE:
+      return EADDRINUSE;
+    case WSAEADDRNOTAVAIL:
+      return EADDRNOTAVAIL;
+    case WSAEACCES:
+      return EACCES;
+    case WSAEWOULDBLOCK:
+      return EWOULDBLOCK;
+    case WSAECONNREFUSED:
+      return ECONNREFUSED;
+    case WSAECONNRESET:
+      return ECONNRESET;
+    case WSAENETUNREACH:
+      return ENETUNREACH;
+    case WSAEMFILE:
+      return EMFILE;
+    case WSAENOBUFS:
+      return ENOBUFS;
+    default:
+      return error;
+  }
 #else
   return errno;
 #endif
@@ -258,21 +349,18 @@ int ReceiveDatagram(ov_socket s, char* buffer, int size, uint32_t* senderIp, boo
   }
 }
 
-bool ConnectWithTimeout(ov_socket s, const sockaddr_in& address, int timeoutMs, int wakeFd) {
+bool ConnectWithTimeout(ov_socket s, const sockaddr_in& address, int timeoutMs, ov_socket wake) {
   if (s == OV_INVALID_SOCKET || !SetBlocking(s, false))
     return false;
   int rc = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   bool connected = rc == 0;
 #ifdef _WIN32
-  (void)wakeFd;
-  if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
-    WSAPOLLFD entry{s, POLLOUT, 0};
-    if (WSAPoll(&entry, 1, timeoutMs) == 1) {
-      int error = 0;
-      int size = sizeof error;
-      getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
-      connected = error == 0;
-    }
+  if (!connected && WSAGetLastError() == WSAEWOULDBLOCK &&
+      SelectOnce(s, true, wake, timeoutMs) == Ready::Socket) {
+    int error = 0;
+    int size = sizeof error;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+    connected = error == 0;
   }
 #else
   if (!connected && errno == EINPROGRESS) {
@@ -282,13 +370,13 @@ bool ConnectWithTimeout(ov_socket s, const sockaddr_in& address, int timeoutMs, 
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0)
         break;
-      pollfd entries[2] = {{s, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-      int ready = poll(entries, wakeFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+      pollfd entries[2] = {{s, POLLOUT, 0}, {wake, POLLIN, 0}};
+      int ready = poll(entries, wake >= 0 ? 2 : 1, static_cast<int>(left.count()));
       if (ready < 0 && errno == EINTR)
         continue;
       if (ready <= 0)
         break;
-      if (wakeFd >= 0 && (entries[1].revents & POLLIN))
+      if (wake >= 0 && (entries[1].revents & POLLIN))
         break;
       if (entries[0].revents != 0) {
         int error = 0;

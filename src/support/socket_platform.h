@@ -18,24 +18,28 @@ inline constexpr ov_socket OV_INVALID_SOCKET = -1;
 #endif
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 namespace ovsock {
 
 // A pipe that ends the waits below (WaitReadable, ConnectWithTimeout) once it
 // has been written to; they watch ReadEnd(). Nothing ever reads it, so it
-// stays readable for good. Without pipes (Windows) ReadEnd() is -1.
+// stays readable for good. Winsock waits only on sockets, so there it is a UDP
+// socket on 127.0.0.1 connected to itself. OV_INVALID_SOCKET when none could
+// be made (the waits then cannot be woken).
 class WakePipe {
  public:
   WakePipe();
   ~WakePipe();
   WakePipe(const WakePipe&) = delete;
   WakePipe& operator=(const WakePipe&) = delete;
-  int ReadEnd() const { return fds_[0]; }
+  ov_socket ReadEnd() const { return ends_[0]; }
   // Any thread. The first call writes one byte; later calls write nothing.
   void Wake();
 
  private:
-  int fds_[2] = {-1, -1};
+  ov_socket ends_[2] = {OV_INVALID_SOCKET, OV_INVALID_SOCKET};
   std::atomic<bool> woken_{false};
 };
 
@@ -57,9 +61,10 @@ bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs = -1);
 int ReceiveOnce(ov_socket s, char* buffer, int size);
 
 // Waits until s has something to read (bytes, a close or an error) for at most
-// timeoutMs (-1: no limit), or until wakeFd (or -1) becomes readable.
+// timeoutMs (-1: no limit), or until wake (a WakePipe's ReadEnd(), or
+// OV_INVALID_SOCKET) becomes readable.
 enum class WaitOutcome { Readable, TimedOut, Woken, Failed };
-WaitOutcome WaitReadable(ov_socket s, int timeoutMs, int wakeFd);
+WaitOutcome WaitReadable(ov_socket s, int timeoutMs, ov_socket wake);
 
 // A UDP/IPv4 socket, not inherited by child processes. OV_INVALID_SOCKET on failure.
 ov_socket CreateUdp();
@@ -77,8 +82,8 @@ int ReceiveDatagram(ov_socket s, char* buffer, int size, uint32_t* senderIp, boo
 // The system's error number of the last failed socket call on this thread.
 int LastError();
 
-// Connects s to address within timeoutMs. wakeFd (or -1) aborts the wait when it
-// becomes readable. Leaves s blocking. Returns true when connected.
-bool ConnectWithTimeout(ov_socket s, const sockaddr_in& address, int timeoutMs, int wakeFd);
+// Connects s to address within timeoutMs. wake (or OV_INVALID_SOCKET) aborts the
+// wait when it becomes readable. Leaves s blocking. Returns true when connected.
+bool ConnectWithTimeout(ov_socket s, const sockaddr_in& address, int timeoutMs, ov_socket wake);
 
 }  // namespace ovsock

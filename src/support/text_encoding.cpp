@@ -1,6 +1,10 @@
 #include "support/text_encoding.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -24,11 +28,13 @@ constexpr char16_t kReplacementCharacter = 0xFFFD;
 // What the code page writes for a character it lacks.
 constexpr char kAnsiDefaultCharacter = '?';
 
+#ifndef _WIN32
 // GBK (code page 936) stands for the system code page here; glibc's table maps
 // 0x80 to the euro sign as Windows does.
 constexpr const char* kSystemCodePage = "GBK";
 constexpr const char* kNativeUtf16 =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+#endif
 
 bool IsHighSurrogate(char32_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
@@ -45,7 +51,12 @@ size_t WideCharacterLength(std::u16string_view text, size_t pos) {
 }
 
 bool IsGbkLeadByte(unsigned char byte) {
+#ifdef _WIN32
+  // The ANSI code page's own lead bytes (0x81..0xFE under code page 936).
+  return IsDBCSLeadByteEx(CP_ACP, byte) != 0;
+#else
   return byte >= 0x81 && byte <= 0xFE;
+#endif
 }
 bool IsGbkTrailByte(unsigned char byte) {
   return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
@@ -67,6 +78,96 @@ std::basic_string_view<Char> UpToFirstNul(std::basic_string_view<Char> text) {
   return text.substr(0, text.find(Char{}));
 }
 
+#ifdef _WIN32
+// The ANSI code page through the system's own conversions. They keep no state,
+// but convert one character at a time here, so that a character the code page
+// lacks, or one that does not fit, stops the conversion in front of it as
+// iconv does elsewhere.
+class CodePageConverter {
+ public:
+  enum class Outcome { kDone, kOutputFull, kUnconvertible };
+
+  explicit CodePageConverter(bool toAnsi) : to_ansi_(toAnsi) {}
+
+  Outcome Convert(const char** input, size_t* input_left, char** output, size_t* output_left) {
+    while (*input_left > 0) {
+      char converted[8];
+      size_t taken = 0;
+      const int length = to_ansi_ ? OneToAnsi(*input, *input_left, converted, &taken)
+                                  : OneToWide(*input, *input_left, converted, &taken);
+      if (length <= 0)
+        return Outcome::kUnconvertible;
+      if (static_cast<size_t>(length) > *output_left)
+        return Outcome::kOutputFull;
+      memcpy(*output, converted, static_cast<size_t>(length));
+      *output += length;
+      *output_left -= static_cast<size_t>(length);
+      *input += taken;
+      *input_left -= taken;
+    }
+    return Outcome::kDone;
+  }
+
+ private:
+  // The bytes of the next UTF-16 character in the code page; 0 when the code
+  // page lacks it (the system would put its default character there).
+  static int OneToAnsi(const char* input, size_t input_left, char (&out)[8], size_t* taken) {
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(input),
+                                   input_left / sizeof(char16_t));
+    const size_t units = WideCharacterLength(text, 0);
+    *taken = units * sizeof(char16_t);
+    BOOL usedDefault = FALSE;
+    // UTF-8 as the ANSI code page takes neither flag nor default character.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const int length =
+        WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
+                            reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(units),
+                            out, sizeof out, nullptr, utf8 ? nullptr : &usedDefault);
+    if (usedDefault || length <= 0)
+      return 0;
+    // A character whose bytes read back as another one is lacking too: wine
+    // writes U+F8F5 as 0xFF, yet reads 0xFF as no character at all.
+    wchar_t back[4];
+    const int units_back = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, out, length, back, 4);
+    if (units_back != static_cast<int>(units) ||
+        memcmp(back, text.data(), units * sizeof(char16_t)) != 0)
+      return 0;
+    return length;
+  }
+
+  // The UTF-16 bytes of the next character of the code page: the shortest run
+  // of bytes the system takes as valid; 0 when none is.
+  static int OneToWide(const char* input, size_t input_left, char (&out)[8], size_t* taken) {
+    wchar_t wide[4];
+    const size_t longest = std::min<size_t>(input_left, GetACP() == CP_UTF8 ? 4 : 2);
+    for (size_t bytes = 1; bytes <= longest; ++bytes) {
+      const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, input,
+                                            static_cast<int>(bytes), wide, 4);
+      if (units > 0 && units <= 2) {
+        *taken = bytes;
+        memcpy(out, wide, static_cast<size_t>(units) * sizeof(wchar_t));
+        return units * static_cast<int>(sizeof(wchar_t));
+      }
+      // A byte that is no lead byte is a character on its own or none at all.
+      if (bytes == 1 && !IsGbkLeadByte(static_cast<unsigned char>(input[0])) && longest == 2)
+        return 0;
+    }
+    return 0;
+  }
+
+  bool to_ansi_;
+};
+
+CodePageConverter& WideToAnsiConverter() {
+  thread_local CodePageConverter converter(true);
+  return converter;
+}
+
+CodePageConverter& AnsiToWideConverter() {
+  thread_local CodePageConverter converter(false);
+  return converter;
+}
+#else
 // One iconv descriptor. A descriptor carries conversion state, so each thread
 // keeps its own (see the thread_local holders below) and never shares it.
 class CodePageConverter {
@@ -128,6 +229,8 @@ CodePageConverter& AnsiToWideConverter() {
   thread_local CodePageConverter converter(kNativeUtf16, kSystemCodePage);
   return converter;
 }
+
+#endif
 
 // UTF-8 encoding of one code point into out; returns the byte count.
 size_t EncodeUtf8(char32_t code_point, char (&out)[4]) {

@@ -5,6 +5,16 @@
 #include "common/wait.h"
 #include "support/ov_log.h"
 
+#ifdef _WIN32
+// The C library's environment, which getenv reads.
+static int setenv(const char* name, const char* value, int /*overwrite*/) {
+  return _putenv_s(name, value);
+}
+static int unsetenv(const char* name) {
+  return _putenv_s(name, "");
+}
+#endif
+
 namespace ovtest {
 
 ScopedEnvironment::ScopedEnvironment(

@@ -1,5 +1,16 @@
 #include "common/loopback.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+// After winsock2.h.
+#include <iphlpapi.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "support/socket_platform.h"
+#else
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
@@ -7,6 +18,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +29,47 @@ namespace ovtest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+#ifdef _WIN32
+// The helpers keep sockets as int: Windows handles fit in 32 bits, even in a
+// 64-bit process, so the value survives the round trip.
+SOCKET S(int fd) {
+  return fd < 0 ? INVALID_SOCKET : static_cast<SOCKET>(fd);
+}
+int Fd(SOCKET s) {
+  return s == INVALID_SOCKET ? -1 : static_cast<int>(s);
+}
+int NewSocket(int type) {
+  ovsock::EnsureStarted();
+  return Fd(socket(AF_INET, type, 0));
+}
+void CloseFd(int fd) {
+  closesocket(S(fd));
+}
+int PollIn(int fd, int timeoutMs) {
+  WSAPOLLFD entry{S(fd), POLLRDNORM, 0};
+  return WSAPoll(&entry, 1, timeoutMs);
+}
+constexpr int kNoSignal = 0;
+int AcceptFd(int fd) {
+  return Fd(accept(S(fd), nullptr, nullptr));
+}
+#else
+int NewSocket(int type) {
+  return socket(AF_INET, type | SOCK_CLOEXEC, 0);
+}
+void CloseFd(int fd) {
+  close(fd);
+}
+int PollIn(int fd, int timeoutMs) {
+  pollfd entry{fd, POLLIN, 0};
+  return poll(&entry, 1, timeoutMs);
+}
+constexpr int kNoSignal = MSG_NOSIGNAL;
+int AcceptFd(int fd) {
+  return accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+}
+#endif
 
 int MillisecondsLeft(Clock::time_point end) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -32,14 +85,14 @@ sockaddr_in Address(const std::string& host, int port) {
 }
 
 int BoundUdpSocket(const std::string& host, int* port) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const int fd = NewSocket(SOCK_DGRAM);
   if (fd < 0)
     return -1;
   sockaddr_in address = Address(host, 0);
   socklen_t length = sizeof address;
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(fd);
+    CloseFd(fd);
     return -1;
   }
   if (port != nullptr)
@@ -52,7 +105,7 @@ int BoundUdpSocket(const std::string& host, int* port) {
 PeerConnection::PeerConnection(int fd) : fd_(fd) {
   int on = 1;
   if (fd_ >= 0)
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
 }
 
 PeerConnection::PeerConnection(PeerConnection&& other) noexcept
@@ -74,7 +127,8 @@ PeerConnection::~PeerConnection() {
 bool PeerConnection::Send(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t sent = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    const auto sent =
+        send(fd_, bytes.data() + done, static_cast<int>(bytes.size() - done), kNoSignal);
     if (sent < 0 && errno == EINTR)
       continue;
     if (sent <= 0)
@@ -87,11 +141,10 @@ bool PeerConnection::Send(std::string_view bytes) {
 std::string PeerConnection::ReadBytes(size_t count, std::chrono::milliseconds deadline) {
   const auto end = Clock::now() + deadline;
   while (buffered_.size() < count && fd_ >= 0) {
-    pollfd entry{fd_, POLLIN, 0};
-    if (poll(&entry, 1, MillisecondsLeft(end)) <= 0)
+    if (PollIn(fd_, MillisecondsLeft(end)) <= 0)
       break;
     char chunk[65536];
-    ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
+    const auto got = recv(fd_, chunk, sizeof chunk, 0);
     if (got <= 0)
       break;
     buffered_.append(chunk, static_cast<size_t>(got));
@@ -112,11 +165,10 @@ std::string PeerConnection::ReadMessage(std::chrono::milliseconds deadline) {
     }
     if (fd_ < 0)
       return {};
-    pollfd entry{fd_, POLLIN, 0};
-    if (poll(&entry, 1, MillisecondsLeft(end)) <= 0)
+    if (PollIn(fd_, MillisecondsLeft(end)) <= 0)
       return {};
     char chunk[65536];
-    ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
+    const auto got = recv(fd_, chunk, sizeof chunk, 0);
     if (got <= 0)
       return {};
     buffered_.append(chunk, static_cast<size_t>(got));
@@ -125,14 +177,14 @@ std::string PeerConnection::ReadMessage(std::chrono::milliseconds deadline) {
 
 void PeerConnection::Close() {
   if (fd_ >= 0)
-    close(fd_);
+    CloseFd(fd_);
   fd_ = -1;
 }
 
 LoopbackListener::LoopbackListener(const std::string& host, int port, int backlog) : host_(host) {
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  fd_ = NewSocket(SOCK_STREAM);
   int on = 1;
-  setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
   sockaddr_in address = Address(host, port);
   if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(fd_, backlog) != 0) {
@@ -155,15 +207,14 @@ std::string LoopbackListener::Url() const {
 PeerConnection LoopbackListener::Accept(std::chrono::milliseconds deadline) {
   if (fd_ < 0)
     return PeerConnection();
-  pollfd entry{fd_, POLLIN, 0};
-  if (poll(&entry, 1, static_cast<int>(deadline.count())) <= 0)
+  if (PollIn(fd_, static_cast<int>(deadline.count())) <= 0)
     return PeerConnection();
-  return PeerConnection(accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+  return PeerConnection(AcceptFd(fd_));
 }
 
 void LoopbackListener::Close() {
   if (fd_ >= 0)
-    close(fd_);
+    CloseFd(fd_);
   fd_ = -1;
 }
 
@@ -172,6 +223,31 @@ int UnusedPort(const std::string& host) {
   return probe.Port();
 }
 
+#ifdef _WIN32
+bool HasConnectInProgressTo(int remotePort) {
+  ULONG size = 0;
+  GetTcpTable(nullptr, &size, FALSE);
+  std::vector<char> memory(size + 4096);
+  size = static_cast<ULONG>(memory.size());
+  auto* table = reinterpret_cast<MIB_TCPTABLE*>(memory.data());
+  if (GetTcpTable(table, &size, FALSE) != NO_ERROR)
+    return false;
+  for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+    const MIB_TCPROW& row = table->table[i];
+    if (ntohs(static_cast<u_short>(row.dwRemotePort)) == remotePort &&
+        row.dwState == MIB_TCP_STATE_SYN_SENT)
+      return true;
+  }
+  return false;
+}
+
+// Sockets are handles there: the handles this process holds stand in for them.
+int OpenFileDescriptorCount() {
+  DWORD count = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &count);
+  return static_cast<int>(count);
+}
+#else
 bool HasConnectInProgressTo(int remotePort) {
   FILE* table = fopen("/proc/net/tcp", "r");
   if (table == nullptr)
@@ -202,24 +278,34 @@ int OpenFileDescriptorCount() {
   return count;
 }
 
+#endif
+
 UdpSender::UdpSender(const std::string& sourceHost) : fd_(BoundUdpSocket(sourceHost, nullptr)) {}
 
 UdpSender::~UdpSender() {
   if (fd_ >= 0)
-    close(fd_);
+    CloseFd(fd_);
 }
 
 bool UdpSender::SendTo(int port, std::string_view bytes, const std::string& host) {
   const sockaddr_in target = Address(host, port);
-  return sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&target),
-                sizeof target) == static_cast<ssize_t>(bytes.size());
+  return sendto(fd_, bytes.data(), static_cast<int>(bytes.size()), 0,
+                reinterpret_cast<const sockaddr*>(&target),
+                sizeof target) == static_cast<int>(bytes.size());
 }
+
+#ifdef _WIN32
+bool RunningUnderWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
 
 int UnusedUdpPort() {
   int port = 0;
   const int fd = BoundUdpSocket("127.0.0.1", &port);
   if (fd >= 0)
-    close(fd);
+    CloseFd(fd);
   return port;
 }
 
@@ -229,7 +315,7 @@ UdpPortHolder::UdpPortHolder() {
 
 UdpPortHolder::~UdpPortHolder() {
   if (fd_ >= 0)
-    close(fd_);
+    CloseFd(fd_);
 }
 
 }  // namespace ovtest

@@ -83,6 +83,12 @@ class UdpSender {
   int fd_ = -1;
 };
 
+#ifdef _WIN32
+// Whether this Windows program runs under wine, whose sockets differ from
+// Windows' own here and there.
+bool RunningUnderWine();
+#endif
+
 // A UDP port on 127.0.0.1 that nothing uses now (bound once, then released).
 int UnusedUdpPort();
 

@@ -208,38 +208,4 @@ int SimProcess::Stop() {
   return status_;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-TempDir::TempDir() {
-  std::error_code error;
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "ovtest-XXXXXX").string();
-  if (error)
-    pattern = "/tmp/ovtest-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp(" << pattern << "): " << strerror(errno);
-    return;
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  if (path_.empty())
-    return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-const std::string& TempDir::Path() const {
-  return path_;
-}
-
-std::string TempDir::File(const std::string& name) const {
-  return path_ + "/" + name;
-}
-
 }  // namespace ovtest

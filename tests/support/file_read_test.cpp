@@ -8,9 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "common/file_helpers.h"
+#ifndef _WIN32
 #include "common/child_process.h"
 #include "common/fifo.h"
-#include "common/file_helpers.h"
+#endif
 #include "common/sim_process.h"
 
 namespace {
@@ -36,6 +38,16 @@ TEST(ReadRegularFileTest, ReadsUpToTheLimitAndRefusesOneByteMore) {
   EXPECT_EQ(over.Reason(), "too large (more than 3 bytes)");
 }
 
+// Line ends and Ctrl-Z come back as they stand: no text-mode translation.
+TEST(ReadRegularFileTest, BytesComeBackUnchanged) {
+  TempDir dir;
+  const std::string bytes("a\r\nb\n\x1A\r\r\nc", 10);
+  WriteFileBytes(dir.File("f"), bytes);
+  const FileReadResult result = ReadRegularFile(dir.File("f"), 100);
+  EXPECT_TRUE(result.Ok());
+  EXPECT_EQ(result.bytes, bytes);
+}
+
 TEST(ReadRegularFileTest, EmptyFileIsRead) {
   TempDir dir;
   WriteFileBytes(dir.File("f"), "");
@@ -52,6 +64,8 @@ TEST(ReadRegularFileTest, MissingFileGivesTheSystemsReason) {
   EXPECT_EQ(result.Reason(), "No such file or directory");
 }
 
+#ifndef _WIN32
+// Windows has no FIFOs.
 TEST(ReadRegularFileTest, FifoIsRefusedWithoutWaitingForAWriter) {
   TempDir dir;
   const std::string path = dir.File("f");
@@ -65,9 +79,16 @@ TEST(ReadRegularFileTest, FifoIsRefusedWithoutWaitingForAWriter) {
   }
 }
 
+#endif
+
 TEST(ReadRegularFileTest, DevicesAndFoldersAreRefused) {
   TempDir dir;
-  for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/null"), dir.Path()}) {
+#ifdef _WIN32
+  const std::string devices[] = {"NUL", "\\\\.\\nul"};
+#else
+  const std::string devices[] = {"/dev/zero", "/dev/null"};
+#endif
+  for (const std::string& path : {devices[0], devices[1], dir.Path()}) {
     const FileReadResult result = ReadRegularFile(path, 10);
     EXPECT_EQ(result.status, FileReadStatus::NotRegularFile) << path;
     EXPECT_EQ(result.Reason(), "not a regular file") << path;
@@ -83,6 +104,17 @@ TEST(ReadRegularFileTest, ReadWriteRefusesAReadOnlyFile) {
   WriteFileBytes(path, "{}");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   EXPECT_TRUE(ReadRegularFile(path, 10).Ok());
+#ifdef _WIN32
+  // The read-only attribute holds for every user, administrators included.
+  if (!ovtest::WritingIsRefused(path)) {
+    chmod(path.c_str(), 0666);
+    GTEST_SKIP() << "this process may write a read-only file (wine run by root)";
+  }
+  const FileReadResult writable = ReadRegularFile(path, 10, FileAccess::ReadWrite);
+  EXPECT_EQ(writable.status, FileReadStatus::CannotOpen);
+  EXPECT_EQ(writable.errorNumber, EACCES);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);  // so that the folder can be removed
+#else
   const int result = ovtest::RunUnprivileged([&] {
     if (!ReadRegularFile(path, 10).Ok())
       return 3;
@@ -92,6 +124,7 @@ TEST(ReadRegularFileTest, ReadWriteRefusesAReadOnlyFile) {
   if (result == ovtest::kCannotRunUnprivileged)
     GTEST_SKIP() << "could not switch to an unprivileged user";
   EXPECT_EQ(result, 0);
+#endif
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/file_helpers.h"
+#ifndef _WIN32
 #include "common/child_process.h"
 #include "common/fifo.h"
-#include "common/file_helpers.h"
+#endif
 #include "common/sim_process.h"
 
 namespace {
@@ -26,11 +28,29 @@ using ovtest::WriteFileBytes;
 
 const std::string kNew = "{\n\t\"checkbox_auto_ip\":\t1\n}\n";
 
+#ifdef _WIN32
+// Windows shows one permission through stat, the read-only attribute: a file
+// that may be written reads as 0666 whatever mode it was given.
+constexpr mode_t kWritableMode = 0666;
+const char* const kNullDevice = "NUL";
+#else
+constexpr mode_t kWritableMode = 0;  // the mode itself is kept
+const char* const kNullDevice = "/dev/null";
+#endif
+
 struct stat LinkStatus(const std::string& path) {
   struct stat info {};
+#ifdef _WIN32
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;  // the tests make no links there
+#else
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+#endif
   return info;
 }
+
+#ifndef _WIN32
+// Windows guards folders with access lists, not mode bits, and has no
+// unprivileged child to run these in; the in-place path is the same code.
 
 // --- ReplaceFileContent where no temporary file can be made ----------------
 
@@ -102,6 +122,7 @@ TEST_F(LockedFolder, MissingFileCannotBeMadeThere) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"DefaultValue.json"});
 }
+#endif  // !_WIN32
 
 // --- ReplaceFileContent after a writer that was killed -----------------------
 
@@ -144,7 +165,7 @@ TEST(WriteOutputFileTest, RegularFileIsReplacedWholeAndKeepsItsMode) {
   std::string error;
   ASSERT_TRUE(WriteOutputFile(path, kNew, &error)) << error;
   EXPECT_EQ(ReadFileBytes(path), kNew);
-  EXPECT_EQ(LinkStatus(path).st_mode & 07777, 0640u);
+  EXPECT_EQ(LinkStatus(path).st_mode & 07777, kWritableMode != 0 ? kWritableMode : 0640u);
   EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"f.json"});
 }
 
@@ -157,8 +178,11 @@ TEST(WriteOutputFileTest, MissingFileIsCreated) {
   umask(mask);
   ASSERT_TRUE(written) << error;
   EXPECT_EQ(ReadFileBytes(path), kNew);
-  EXPECT_EQ(LinkStatus(path).st_mode & 07777, 0644u);
+  EXPECT_EQ(LinkStatus(path).st_mode & 07777, kWritableMode != 0 ? kWritableMode : 0644u);
 }
+
+#ifndef _WIN32
+// Links need a privilege on Windows, and there is no /dev/full there.
 
 TEST(WriteOutputFileTest, LinkStaysALinkAndItsTargetTakesTheContent) {
   TempDir dir;
@@ -219,6 +243,8 @@ TEST(WriteOutputFileTest, FullDeviceFailsWithItsReason) {
   EXPECT_EQ(LinkTarget(link), "/dev/full");
 }
 
+#endif  // !_WIN32
+
 TEST(WriteOutputFileTest, FolderIsRefused) {
   TempDir dir;
   std::string error;
@@ -227,6 +253,8 @@ TEST(WriteOutputFileTest, FolderIsRefused) {
   EXPECT_TRUE(S_ISDIR(LinkStatus(dir.Path()).st_mode));
 }
 
+#ifndef _WIN32
+// Windows has no FIFOs, no /proc/self/fd and no fork.
 TEST(WriteOutputFileTest, FifoWithAReaderGetsTheBytes) {
   TempDir dir;
   const std::string path = dir.File("pipe.json");
@@ -307,6 +335,27 @@ TEST(WriteOutputFileTest, StandardOutputRedirectedToAFileIsWrittenThroughItsDesc
 
 // A shell refuses `> file` for a file the user may not write; so does --out,
 // rather than swapping the file for a new one behind its owner's back.
+#endif  // !_WIN32
+
+#ifdef _WIN32
+// The read-only attribute holds for every user, administrators included.
+TEST(WriteOutputFileTest, ReadOnlyFileIsRefused) {
+  TempDir dir;
+  const std::string path = dir.File("f.json");
+  WriteFileBytes(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  if (!ovtest::WritingIsRefused(path)) {
+    chmod(path.c_str(), 0666);
+    GTEST_SKIP() << "this process may write a read-only file (wine run by root)";
+  }
+  std::string error;
+  EXPECT_FALSE(WriteOutputFile(path, kNew, &error));
+  EXPECT_EQ(error, strerror(EACCES));
+  EXPECT_EQ(ReadFileBytes(path), "old");
+  EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"f.json"});
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+}
+#else
 TEST(WriteOutputFileTest, ReadOnlyFileIsRefusedForAnUnprivilegedUser) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
@@ -326,6 +375,8 @@ TEST(WriteOutputFileTest, ReadOnlyFileIsRefusedForAnUnprivilegedUser) {
   EXPECT_EQ(ReadFileBytes(path), "keep");
   EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"f.json"});
 }
+
+#endif  // _WIN32
 
 // ---- AppendToRegularFile: the log file ----------------------------------------
 
@@ -354,6 +405,11 @@ class AppendToNotAFileTest : public testing::TestWithParam<NotAFileCase> {};
 // would take it: nothing is written, and nothing waits.
 TEST_P(AppendToNotAFileTest, WritesNothingAndNeverWaits) {
   TempDir dir;
+#ifdef _WIN32
+  // No FIFOs there; a device and a folder are refused all the same.
+  const std::string path = GetParam().path != nullptr ? GetParam().path : dir.Path();
+  EXPECT_FALSE(AppendToRegularFile(path, "line\n"));
+#else
   const std::string path = GetParam().fifo ? dir.File("fifo") : GetParam().path;
   if (GetParam().fifo) {
     ASSERT_TRUE(ovtest::MakeFifo(path));
@@ -369,8 +425,17 @@ TEST_P(AppendToNotAFileTest, WritesNothingAndNeverWaits) {
     EXPECT_EQ(read(reader, &byte, 1), 0);  // the writer came and went without a byte
     close(reader);
   }
+#endif
 }
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Paths, AppendToNotAFileTest,
+                         testing::Values(NotAFileCase{"NullDevice", false, false, "NUL"},
+                                         NotAFileCase{"Folder", false, false, nullptr}),
+                         [](const testing::TestParamInfo<NotAFileCase>& info) {
+                           return info.param.name;
+                         });
+#else
 INSTANTIATE_TEST_SUITE_P(Paths, AppendToNotAFileTest,
                          testing::Values(NotAFileCase{"FifoWithoutReader", true, false, nullptr},
                                          NotAFileCase{"FifoWithReader", true, true, nullptr},
@@ -380,16 +445,19 @@ INSTANTIATE_TEST_SUITE_P(Paths, AppendToNotAFileTest,
                          [](const testing::TestParamInfo<NotAFileCase>& info) {
                            return info.param.name;
                          });
+#endif
 
 TEST(AppendToRegularFileTest, TellsWhatIsNoRegularFile) {
   TempDir dir;
   WriteFileBytes(dir.File("file"), "x");
-  ASSERT_TRUE(ovtest::MakeFifo(dir.File("fifo")));
   EXPECT_FALSE(ExistsAsOtherThanRegularFile(dir.File("file")));
   EXPECT_FALSE(ExistsAsOtherThanRegularFile(dir.File("missing")));
+#ifndef _WIN32
+  ASSERT_TRUE(ovtest::MakeFifo(dir.File("fifo")));
   EXPECT_TRUE(ExistsAsOtherThanRegularFile(dir.File("fifo")));
+#endif
   EXPECT_TRUE(ExistsAsOtherThanRegularFile(dir.Path()));
-  EXPECT_TRUE(ExistsAsOtherThanRegularFile("/dev/null"));
+  EXPECT_TRUE(ExistsAsOtherThanRegularFile(kNullDevice));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "support/ov_malloc.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <regex>
 
 #include "common/log_capture.h"
 #include "support/ov_log.h"
@@ -47,7 +49,15 @@ TEST(OvMallocDeathTest, FailureReportsDumpsAndExitsWithFailureStatus) {
       R"(\[OV_INFO\]: \[MEM DUMP\] start)" + "\n" + ts +
       R"(\[OV_INFO\]: \[MEM DUMP\]\[index\]\[    size\]\[      addr\]\[function line\])" + "\n" +
       ts + R"(\[OV_INFO\]: \[MEM DUMP\] end)" + "\n" + ts + R"(\[OV_ERROR\]: APP EXIT)" + "\n$";
+#ifdef _WIN32
+  // GoogleTest's own expressions on Windows know no classes or counts.
+  const auto matches = testing::Truly([&expected](const std::string& text) {
+    return std::regex_search(text, std::regex(expected));
+  });
+  EXPECT_EXIT(allocateTooMuch(), testing::ExitedWithCode(OV_MALLOC_EXIT_STATUS), matches);
+#else
   EXPECT_EXIT(allocateTooMuch(), testing::ExitedWithCode(OV_MALLOC_EXIT_STATUS), expected);
+#endif
   EXPECT_NE(OV_MALLOC_EXIT_STATUS, 0);
 }
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -11,6 +17,7 @@
 
 #include "common/loopback.h"
 #include "common/wait.h"
+#include "support/socket_platform.h"
 
 namespace {
 
@@ -27,6 +34,14 @@ TEST(OvUdp, ReceivesADatagramWithItsSendersAddress) {
   uint32_t from = 0;
   ASSERT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, 5000), 5);
   EXPECT_EQ(std::string(buffer, 5), "hello");
+#ifdef _WIN32
+  // wine 8 sends a datagram from 127.0.0.1 whatever loopback address its
+  // socket is bound to; Windows keeps the bound address, as Linux does.
+  if (ovtest::RunningUnderWine()) {
+    EXPECT_EQ(from, 0x7F000001u);
+    return;
+  }
+#endif
   EXPECT_EQ(from, 0x7F080607u);
 }
 
@@ -80,6 +95,22 @@ TEST(OvUdp, ATakenPortGivesTheSystemsReason) {
 TEST(OvErrorText, StartsLowerCase) {
   EXPECT_EQ(ov_error_text(EADDRINUSE), "address already in use");
   EXPECT_EQ(ov_error_text(EACCES), "permission denied");
+}
+
+// A program the tool starts must not hold the tool's sockets open (and a port
+// with them). Windows hands sockets down unless told not to.
+TEST(SocketPlatform, SocketsAreNotInheritedByChildProcesses) {
+  for (ov_socket s : {ovsock::CreateTcp(), ovsock::CreateUdp()}) {
+    ASSERT_NE(s, OV_INVALID_SOCKET);
+#ifdef _WIN32
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(s), &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+#else
+    EXPECT_NE(fcntl(s, F_GETFD) & FD_CLOEXEC, 0);
+#endif
+    ovsock::Close(s);
+  }
 }
 
 }  // namespace

@@ -11,9 +11,22 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace std::string_view_literals;
 
 namespace {
+
+#ifdef _WIN32
+// The system code page is the ANSI code page there, and the expectations below
+// are those of GBK: the tests run under code page 936 (wine takes it from
+// LC_ALL=zh_CN.GBK; the Unix locale need not be installed).
+TEST(SystemCodePageTest, IsCodePage936) {
+  EXPECT_EQ(GetACP(), 936u) << "run the tests under a Chinese (PRC) system locale";
+}
+#endif
 
 // GBK bytes of the calibration-success text the terminal sends, 校准成功.
 constexpr std::string_view kCalibrationSuccessGbk = "\xD0\xA3\xD7\xBC\xB3\xC9\xB9\xA6";
@@ -328,9 +341,16 @@ TEST(AnsiToWideTest, ReplacesBytesThatAreNoCharacterWithReplacementCharacter) {
       {"\xD0!", u"\uFFFD!"},
       {"\xD0\x7F", u"\uFFFD\x7F"},
       {"\xD0\xFF\xD0\xA3", u"\uFFFD\uFFFD校"},
-      // A lead and trail pair the code page leaves unassigned is one character.
+  // A lead and trail pair the code page leaves unassigned is one character.
+  // Windows gives the pairs of the user-defined area private-use characters
+  // (A1 40 is U+E4C6); glibc's GBK takes them as no character.
+#ifdef _WIN32
+      {"\xA1\x40z", u"\uE4C6z"},
+      {"\xA1\x40\xD0\xA3", u"\uE4C6校"},
+#else
       {"\xA1\x40z", u"\uFFFDz"},
       {"\xA1\x40\xD0\xA3", u"\uFFFD校"},
+#endif
   };
   for (const NarrowToWideCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.narrow)));
