@@ -37,6 +37,12 @@ bench: build
 	@set -e; for b in $(BUILD_DIR)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen "$$b"; done
 
+# The Debian package: build/ovconfigtool_VERSION_ARCH.deb, dependencies computed from the
+# programs' shared libraries. The tests that unpack and run it are in the plain suite.
+.PHONY: package
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+
 # Starts the window with three simulated terminals on 127.0.0.2-127.0.0.4; they
 # stop when the window closes.
 run: build
