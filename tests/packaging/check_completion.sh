@@ -5,8 +5,8 @@
 # program but not to the completion fails here.
 #   check_completion.sh COMPLETION_FILE OVCONFIGCTL
 set -u
-completion_file="$1"
-ovconfigctl="$2"
+completion_file=$(realpath "$1")
+ovconfigctl=$(realpath "$2")
 status=0
 
 # shellcheck source=/dev/null

@@ -8,8 +8,10 @@ program="$2"
 status=0
 
 help_text=$("$program" --help) || { echo "$program --help failed"; exit 1; }
-# The page's text with the roff escapes that matter here undone.
-page_text=$(sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' -e 's/\\e/\\/g' "$man_page")
+# The page's text with the roff escapes that matter here undone, without its
+# EXAMPLES section (which may show other programs' options).
+page_text=$(sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' -e 's/\\e/\\/g' "$man_page" |
+  awk '/^\.SH/ {skip = ($2 == "EXAMPLES")} !skip')
 
 long_options() { grep -oE -- '--[a-z][a-z0-9-]*' | sort -u; }
 

@@ -59,8 +59,9 @@ case "$mode" in
     for program in ovconfigtool ovconfigctl ovterminal-sim; do
       [ -x "$work/prefix/bin/$program" ] || fail "bin/$program is not executable"
       page="$work/prefix/share/man/man1/$program.1.gz"
-      [ -f "$page" ] && ! zcat "$page" | groff -man -Tutf8 -ww 2>/dev/null | grep -q "^NAME" &&
-        fail "$page does not format"
+      # The installed page is compressed roff whose NAME line names the program.
+      [ -f "$page" ] && ! zcat "$page" | groff -man -Tutf8 -P-cbou 2>/dev/null |
+        grep -qE "^ +$program +- " && fail "$page does not format as $program's page"
     done
     desktop="$work/prefix/share/applications/ovconfigtool.desktop"
     if [ -f "$desktop" ]; then
@@ -127,10 +128,12 @@ case "$mode" in
     # loopback address of its own, a free port, and a readmac against it.
     coproc SIM { exec "$bin/ovterminal-sim" --listen 127.0.12.1:0 2>"$root/sim.err"; }
     if read -t 30 -r word address <&"${SIM[0]}" && [ "$word" = listening ]; then
-      answer=$("$bin/ovconfigctl" --terminal "$address" --wait 3000 readmac 2>&1)
+      answer=$("$bin/ovconfigctl" --terminal "$address" --wait 2000 readmac 2>&1)
       code=$?
       [ $code -eq 0 ] || fail "unpacked ovconfigctl readmac ended with status $code: $answer"
-      grep -q '"readmac_rsp"\|mac' <<<"$answer" || fail "no MAC address in: $answer"
+      # The simulator derives its MAC address from its own address, 127.0.12.1.
+      grep -qE '^\s*"mac":\s*"02:4F:56:00:0C:01"$' <<<"$answer" ||
+        fail "not the terminal's MAC address: $answer"
     else
       fail "the unpacked ovterminal-sim did not listen: $(cat "$root/sim.err")"
     fi

@@ -5,13 +5,16 @@
 # without a display, and refuses a bad port or argument with status 2.
 #   check_window.sh OVCONFIGTOOL
 set -u
-program="$1"
+program=$(realpath "$1")
 status=0
 fail() { echo "$1"; status=1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# Qt's runtime folder, so that it has nothing to say about a missing one.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 printf '{"ui_language":1,"ui_device_info":1,"ui_proto_config":1,"ui_debug":1}\n' >DefaultValue.json
 
 # The limit only catches a window that never quits; a start takes a second or two.
