@@ -6,6 +6,9 @@
 
 COVConfigToolApp::COVConfigToolApp(int& argc, char** argv) : application_(argc, argv) {
   QApplication::setQuitOnLastWindowClosed(true);
+  // Lets a desktop match the window to the installed ovconfigtool.desktop (its
+  // icon in the task bar on Wayland).
+  QGuiApplication::setDesktopFileName("ovconfigtool");
 }
 
 int COVConfigToolApp::Run(const WindowOptions& options, bool quitAfterStart) {
