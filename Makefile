@@ -107,6 +107,12 @@ test-windows:
 	  windows/run-tests $(WINDOWS_BUILD_DIR) $(WINDOWS_BUILD_DIR)/support_tests.exe --gtest_brief=1; \
 	fi
 
+# The Debian package: build/ovconfigtool_VERSION_ARCH.deb, dependencies computed from the
+# programs' shared libraries. The tests that unpack and run it are in the plain suite.
+.PHONY: package
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+
 # Starts the window with three simulated terminals on 127.0.0.2-127.0.0.4; they
 # stop when the window closes.
 run: build

@@ -9,7 +9,9 @@ class COVConfigToolApp {
  public:
   COVConfigToolApp(int& argc, char** argv);
   // Shows the main window and runs until it is closed; the process's exit status.
-  int Run(const WindowOptions& options = WindowOptions());
+  // With quitAfterStart it returns 0 as soon as the shown window's first events
+  // have run.
+  int Run(const WindowOptions& options = WindowOptions(), bool quitAfterStart = false);
 
  private:
   QApplication application_;
