@@ -50,12 +50,12 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+#ifndef _WIN32
 // The temporary file's name beside path, before mkstemp fills in the Xs.
 std::string TemporaryPattern(const std::string& path) {
   return DirectoryOf(path) + "/." + BaseNameOf(path) + ".XXXXXX";
 }
 
-#ifndef _WIN32
 // A replacement that was killed before its rename leaves its temporary file
 // behind. The writer holds an exclusive lock on its temporary file for as long
 // as the file exists, and the kernel drops the lock when the writer dies: a
