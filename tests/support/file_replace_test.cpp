@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/file.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,9 +128,11 @@ TEST_F(LockedFolder, MissingFileCannotBeMadeThere) {
 
 // --- ReplaceFileContent after a writer that was killed -----------------------
 
+#ifndef _WIN32
 // A writer killed before its rename leaves ".NAME.XXXXXX" behind; the next
 // replacement removes it, but not a temporary file another writer still holds
-// locked, nor files of other names.
+// locked, nor files of other names. (The clean-up rests on flock, which
+// Windows lacks; the Windows replacement has its own temporary files.)
 TEST(ReplaceFileContentTest, RemovesTemporaryFilesOfDeadWritersOnly) {
   TempDir dir;
   const std::string path = dir.File("DefaultValue.json");
@@ -154,6 +158,7 @@ TEST(ReplaceFileContentTest, RemovesTemporaryFilesOfDeadWritersOnly) {
   EXPECT_EQ(ReadFileBytes(dir.File(".DefaultValue.json.inUse1")), "being written");
   close(held);
 }
+#endif  // !_WIN32
 
 // --- WriteOutputFile: what stands at the path ------------------------------
 
