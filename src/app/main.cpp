@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   // Before Qt starts, so the text shows without a display.
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--help") == 0) {
-      fputs(kUsage, stdout);
+      (void)fputs(kUsage, stdout);
       return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
     }
   }

@@ -68,10 +68,10 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   // A section that came cut short (the terminal went away halfway through the
   // dump) would leave its fields blank in the file: that is no dump either.
   if (gotDump && !damagedSection.empty()) {
-    fprintf(stderr,
-            "ovconfigctl: the terminal's configuration dump was cut short: its %s section "
-            "cannot be read\n",
-            damagedSection.c_str());
+    (void)fprintf(stderr,
+                  "ovconfigctl: the terminal's configuration dump was cut short: its %s section "
+                  "cannot be read\n",
+                  damagedSection.c_str());
     return kExitNoAnswer;
   }
   // Markers with nothing readable after them are no dump: writing the form
