@@ -68,6 +68,9 @@ void RemoveAbandonedTemporaries(const std::string& path) {
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr)
     return;
+  // readdir shares no state between directory streams, and this stream is
+  // this call's own; readdir_r, which cppcheck would have, is deprecated.
+  // cppcheck-suppress readdirCalled
   while (const dirent* entry = readdir(directory)) {
     const std::string_view name(entry->d_name);
     if (name.size() != prefix.size() + kRandomPart || name.substr(0, prefix.size()) != prefix)
