@@ -112,7 +112,8 @@ int DeviceSession::SendToTerminal(const char* text, int length) {
   });
 }
 
-int DeviceSession::SendPiecesToTerminal(const std::function<std::string_view()>& next) {
+int DeviceSession::SendPiecesToTerminal(const std::function<std::string_view()>& next,
+                                        const std::function<bool()>& whileFull) {
   if (!TerminalIpc) {
     Log(kLogNotConnected);
     return -1;
@@ -121,7 +122,7 @@ int DeviceSession::SendPiecesToTerminal(const std::function<std::string_view()>&
     OV_LOG("OV_WARN", "%s", kWarnIdleEndpoint);
     return 0;
   }
-  const int sent = TerminalIpc->SendPieces(next);
+  const int sent = TerminalIpc->SendPieces(next, whileFull);
   if (sent < 0)
     Log(kLogSendFailed);
   return sent;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "support/error_text.h"
 
@@ -26,11 +27,53 @@ constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 FileReadResult Failed(FileReadResult result, FileReadStatus status, int errorNumber = 0) {
   result.status = status;
   result.errorNumber = errorNumber;
-  result.bytes.clear();
   return result;
 }
 
+char* Resize(std::string& bytes, size_t size) {
+  bytes.resize(size);
+  return bytes.data();
+}
+
+char* Resize(FileBytes& bytes, size_t size) {
+  return bytes.Resize(size);
+}
+
+template <typename Bytes>
+FileReadResult ReadInto(const std::string& path, size_t limit, FileAccess access, Bytes& bytes);
+
 }  // namespace
+
+char* FileBytes::Resize(size_t size) {
+  if (size > capacity_) {
+    // Doubled at least, so a file that grows while it is read costs few copies.
+    const size_t capacity = std::max(size, capacity_ * 2);
+    // Uninitialised on purpose: the reader writes every byte it keeps.
+    std::unique_ptr<char[]> larger(new char[capacity]);
+    if (size_ > 0)
+      std::memcpy(larger.get(), data_.get(), size_);
+    data_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  size_ = size;
+  return data_.get();
+}
+
+FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess access) {
+  std::string bytes;
+  FileReadResult result = ReadInto(path, limit, access, bytes);
+  if (result.Ok())
+    result.bytes = std::move(bytes);
+  return result;
+}
+
+FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess access,
+                               FileBytes& into) {
+  FileReadResult result = ReadInto(path, limit, access, into);
+  if (!result.Ok())
+    into.Clear();
+  return result;
+}
 
 std::string FileReadResult::Reason() const {
   switch (status) {
@@ -64,7 +107,10 @@ bool IsDevicePath(const std::string& path) {
 #endif
 }
 
-FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess access) {
+namespace {
+
+template <typename Bytes>
+FileReadResult ReadInto(const std::string& path, size_t limit, FileAccess access, Bytes& bytes) {
   FileReadResult result;
   result.limit = limit;
 
@@ -101,15 +147,17 @@ FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess
 
   // The size is a hint only: the file may grow while it is read, so reading
   // stops one byte past the limit.
-  result.bytes.resize(static_cast<size_t>(result.info.st_size) + 1);
+  size_t size = static_cast<size_t>(result.info.st_size) + 1;
+  char* data = Resize(bytes, size);
   size_t used = 0;
   for (;;) {
-    if (used == result.bytes.size()) {
+    if (used == size) {
       if (used > limit)
         return Failed(result, FileReadStatus::TooLarge);
-      result.bytes.resize(std::min(limit + 1, used + 4096));
+      size = std::min(limit + 1, used + 4096);
+      data = Resize(bytes, size);
     }
-    const ssize_t got = read(fd, result.bytes.data() + used, result.bytes.size() - used);
+    const ssize_t got = read(fd, data + used, size - used);
     if (got < 0) {
       if (errno == EINTR)
         continue;
@@ -121,7 +169,9 @@ FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess
   }
   if (used > limit)
     return Failed(result, FileReadStatus::TooLarge);
-  result.bytes.resize(used);
+  Resize(bytes, used);
   result.status = FileReadStatus::Read;
   return result;
 }
+
+}  // namespace

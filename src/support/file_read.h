@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 
 enum class FileReadStatus {
   Read,            // bytes holds the whole file
@@ -48,3 +50,30 @@ bool IsDevicePath(const std::string& path);
 // at most limit bytes.
 FileReadResult ReadRegularFile(const std::string& path, size_t limit,
                                FileAccess access = FileAccess::ReadOnly);
+
+// Storage for a file's bytes that is not cleared before the file is read into
+// it: a package of a megabyte, read on the window's thread, is then written
+// once rather than twice.
+class FileBytes {
+ public:
+  // Room for size bytes, keeping those held; where they start.
+  char* Resize(size_t size);
+  void Clear() { size_ = 0; }
+  const char* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  operator std::string_view() const { return {data_.get(), size_}; }
+  friend bool operator==(const FileBytes& bytes, std::string_view text) {
+    return std::string_view(bytes) == text;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// The same into into, with the same checks; result.bytes stays empty. into
+// holds the file when the result is Ok, nothing otherwise.
+FileReadResult ReadRegularFile(const std::string& path, size_t limit, FileAccess access,
+                               FileBytes& into);

@@ -212,7 +212,8 @@ int ov_ipc::Send(const void* bytes, int length) {
   return sent < 0 ? -1 : std::max(length, 0);
 }
 
-int ov_ipc::SendPieces(const std::function<std::string_view()>& next) {
+int ov_ipc::SendPieces(const std::function<std::string_view()>& next,
+                       const std::function<bool()>& whileFull) {
   std::lock_guard<std::mutex> hold(mSocketLock);
   const ov_socket socket = mSock.load();
   if (socket == OV_INVALID_SOCKET)
@@ -220,7 +221,7 @@ int ov_ipc::SendPieces(const std::function<std::string_view()>& next) {
   OV_LOG("OV_IPC", "[%s]ipc send start", mName);
   size_t total = 0;
   for (std::string_view piece = next(); !piece.empty(); piece = next()) {
-    if (ovsock::SendAll(socket, piece.data(), piece.size(), OV_IPC_SEND_STALL_MS)) {
+    if (ovsock::SendAll(socket, piece.data(), piece.size(), OV_IPC_SEND_STALL_MS, whileFull)) {
       total += piece.size();
       continue;
     }

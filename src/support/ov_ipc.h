@@ -68,8 +68,10 @@ class ov_ipc {
   // stall limit. A large message can thus be produced while the peer already
   // reads its beginning. The bytes handed over (a failed send ends the message
   // early and, as with Send, is left to the receive side), or -1 after a stall
-  // or without a socket.
-  int SendPieces(const std::function<std::string_view()>& next);
+  // or without a socket. Whenever the socket is full, whileFull() may do work
+  // meanwhile, such as producing the next pieces (see ovsock::SendAll).
+  int SendPieces(const std::function<std::string_view()>& next,
+                 const std::function<bool()>& whileFull = {});
   // One receive call. The count, or 0 / a negative value once the connection is
   // gone, in which case the socket is closed.
   int Recv(void* buffer, int size);

@@ -561,11 +561,15 @@ std::string Base64Encode(const void* bytes, int32_t count) {
 void Base64EncodeAppend(const void* bytes, int32_t count, std::string& appendTo) {
   if (count <= 0 || bytes == nullptr)
     return;
-  const auto* in = static_cast<const unsigned char*>(bytes);
-  const auto size = static_cast<size_t>(count);
   const size_t start = appendTo.size();
-  appendTo.resize(start + (size + 2) / 3 * 4);
-  char* out = appendTo.data() + start;
+  appendTo.resize(start + Base64EncodedSize(static_cast<size_t>(count)));
+  Base64EncodeTo(bytes, static_cast<size_t>(count), appendTo.data() + start);
+}
+
+size_t Base64EncodeTo(const void* bytes, size_t size, char* out) {
+  if (size == 0 || bytes == nullptr)
+    return 0;
+  const auto* in = static_cast<const unsigned char*>(bytes);
 
   size_t pos = 0;
 #ifdef OV_BASE64_SSSE3
@@ -603,6 +607,7 @@ void Base64EncodeAppend(const void* bytes, int32_t count, std::string& appendTo)
     out[2] = kBase64Alphabet[(b1 & 15) << 2];
     out[3] = '=';
   }
+  return Base64EncodedSize(size);
 }
 
 std::string WideToFileName(std::u16string_view text) {

@@ -50,6 +50,12 @@ std::string Base64Encode(const void* bytes, int32_t count);
 // The same appended to out, for callers that build a larger text around it
 // without copying the Base64 once more.
 void Base64EncodeAppend(const void* bytes, int32_t count, std::string& out);
+// The same written to out, which holds Base64EncodedSize(count) characters;
+// for buffers the caller reuses. Returns the characters written.
+size_t Base64EncodeTo(const void* bytes, size_t count, char* out);
+constexpr size_t Base64EncodedSize(size_t count) {
+  return (count + 2) / 3 * 4;
+}
 
 // The longest start of text with at most max_units UTF-16 units that does not
 // end between the two halves of a surrogate pair. For cutting control texts to

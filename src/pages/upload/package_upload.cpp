@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "session/device_session.h"
 #include "support/file_read.h"
+#include "support/pieces_ahead.h"
 #include "support/text_encoding.h"
 
 PackageFile ReadPackageFile(const std::string& path) {
   PackageFile package;
-  FileReadResult file = ReadRegularFile(path, kPackageMaxBytes, FileAccess::ReadOnly);
+  const FileReadResult file =
+      ReadRegularFile(path, kPackageMaxBytes, FileAccess::ReadOnly, package.bytes);
   switch (file.status) {
     case FileReadStatus::Read:
-      package.bytes = std::move(file.bytes);
       return package;
     case FileReadStatus::CannotOpen:
     case FileReadStatus::NotRegularFile:
@@ -87,13 +89,17 @@ std::string PrintPackageRequest(const PackageKind& kind, std::string_view bytes,
 bool SendPackage(DeviceSession& session, const PackageKind& kind, std::string_view bytes,
                  SequenceCounter& counter) {
   PackageRequestFrame frame;
-  std::string piece;
+  std::optional<PiecesAhead> pieces;
   try {
     frame = FramePackageRequest(kind, counter.Peek());
     // The message's NUL goes out with the tail.
     frame.tail.push_back('\0');
-    // Reserved in full now: nothing is allocated once the message is under way.
-    piece.reserve(kUploadPieceBytes / 3 * 4);
+    pieces.emplace((bytes.size() + kUploadPieceBytes - 1) / kUploadPieceBytes,
+                   Base64EncodedSize(kUploadPieceBytes), [bytes](size_t index, char* into) {
+                     const size_t offset = index * kUploadPieceBytes;
+                     const size_t count = std::min(kUploadPieceBytes, bytes.size() - offset);
+                     return Base64EncodeTo(bytes.data() + offset, count, into);
+                   });
   } catch (const std::bad_alloc&) {
     frame.head.clear();
   }
@@ -104,31 +110,27 @@ bool SendPackage(DeviceSession& session, const PackageKind& kind, std::string_vi
   }
   counter.Take();
 
-  // The Base64 is encoded a piece at a time while the terminal already reads
-  // the pieces before: the window waits for the encoding or for the network,
-  // whichever is slower, not for one after the other.
+  // The Base64 is encoded a piece at a time, the next pieces while the socket
+  // is full and the terminal reads the ones before: the window waits about as
+  // long as the network takes, not for the encoding and then the network.
   enum class Next { kHead, kData, kDone } next = Next::kHead;
-  size_t encoded = 0;
-  session.SendPiecesToTerminal([&]() -> std::string_view {
-    switch (next) {
-      case Next::kHead:
-        next = Next::kData;
-        return frame.head;
-      case Next::kData:
-        if (encoded < bytes.size()) {
-          const size_t count = std::min(kUploadPieceBytes, bytes.size() - encoded);
-          piece.clear();
-          Base64EncodeAppend(bytes.data() + encoded, static_cast<int32_t>(count), piece);
-          encoded += count;
-          return piece;
+  session.SendPiecesToTerminal(
+      [&]() -> std::string_view {
+        switch (next) {
+          case Next::kHead:
+            next = Next::kData;
+            return frame.head;
+          case Next::kData:
+            if (const std::string_view piece = pieces->Next(); !piece.empty())
+              return piece;
+            next = Next::kDone;
+            return frame.tail;
+          case Next::kDone:
+            break;
         }
-        next = Next::kDone;
-        return frame.tail;
-      case Next::kDone:
-        break;
-    }
-    return {};
-  });
+        return {};
+      },
+      [&] { return pieces->MakeOneAhead(); });
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "session/request.h"
+#include "support/file_read.h"
 
 class DeviceSession;
 
@@ -40,7 +41,7 @@ inline constexpr const char* kLogPackageTooLarge = "res file is more than 1MB";
 inline constexpr const char* kLogPackageReadFailed = "res file read failed";
 
 struct PackageFile {
-  std::string bytes;              // the whole file, when read
+  FileBytes bytes;                // the whole file, when read
   const char* refusal = nullptr;  // one of the kLogPackage* lines when not read
   std::string reason;  // why it could not be opened or read ("No such file or directory")
   bool Ok() const { return refusal == nullptr; }
