@@ -17,7 +17,7 @@ class PiecesAhead {
   using Make = std::function<size_t(size_t index, char* into)>;
 
   // How many pieces are kept: the one being sent and those made ahead of it.
-  static constexpr size_t kSlots = 8;
+  static constexpr size_t kSlots = 4;
 
   // Every buffer is allocated here; throws std::bad_alloc when they cannot be had.
   PiecesAhead(size_t count, size_t pieceCapacity, Make make);

@@ -371,6 +371,40 @@ bool Base64HasAvx2() {
   return has;
 }
 
+bool Base64HasAvx512Vbmi() {
+  static const bool has =
+      __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+  return has;
+}
+
+// 48 bytes in, 64 characters out per step, while 48 bytes are left: each
+// group's bytes are spread as for SSSE3 below, one shift per character picks
+// its six bits, and a byte permutation looks the character up.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t Base64EncodeBlocksAvx512Vbmi(
+    const unsigned char* in, size_t size, char* out) {
+  const __m512i spread =
+      _mm512_setr_epi32(0x01020001, 0x04050304, 0x07080607, 0x0a0b090a, 0x0d0e0c0d, 0x10110f10,
+                        0x13141213, 0x16171516, 0x191a1819, 0x1c1d1b1c, 0x1f201e1f, 0x22232122,
+                        0x25262425, 0x28292728, 0x2b2c2a2b, 0x2e2f2d2e);
+  // Per 64-bit lane of two spread groups: the bit offsets of the characters.
+  const __m512i shifts = _mm512_set1_epi64(0x3036242a1016040a);
+  const __m512i alphabet = _mm512_loadu_si512(kBase64Alphabet);
+  // Only 48 bytes are read: the load never reaches past the input.
+  constexpr __mmask64 kFortyEightBytes = (__mmask64{1} << 48) - 1;
+  // The zero-masked forms, with every lane kept: GCC 12 warns about the
+  // undefined pass-through of the plain ones.
+  constexpr __mmask64 kAll = ~__mmask64{0};
+  size_t pos = 0;
+  for (; pos + 48 <= size; pos += 48) {
+    const __m512i bytes = _mm512_maskz_loadu_epi8(kFortyEightBytes, in + pos);
+    const __m512i groups = _mm512_maskz_permutexvar_epi8(kAll, spread, bytes);
+    const __m512i values = _mm512_maskz_multishift_epi64_epi8(kAll, shifts, groups);
+    _mm512_storeu_si512(out, _mm512_maskz_permutexvar_epi8(kAll, values, alphabet));
+    out += 64;
+  }
+  return pos;
+}
+
 // The same as Base64EncodeBlocksSsse3 below, two blocks at a time: 24 bytes
 // in, 32 characters out, while 28 bytes can be loaded.
 __attribute__((target("avx2"))) size_t Base64EncodeBlocksAvx2(const unsigned char* in, size_t size,
@@ -573,11 +607,16 @@ size_t Base64EncodeTo(const void* bytes, size_t size, char* out) {
 
   size_t pos = 0;
 #ifdef OV_BASE64_SSSE3
-  // A package upload encodes up to 1 MiB on the UI thread; sixteen or
-  // thirty-two characters per step keep that well under a millisecond.
-  if (Base64HasAvx2()) {
-    pos = Base64EncodeBlocksAvx2(in, size, out);
+  // A package upload encodes up to 1 MiB on the UI thread; sixteen to
+  // sixty-four characters per step keep that well under a millisecond.
+  if (Base64HasAvx512Vbmi()) {
+    pos = Base64EncodeBlocksAvx512Vbmi(in, size, out);
     out += pos / 3 * 4;
+  }
+  if (Base64HasAvx2()) {
+    const size_t taken = Base64EncodeBlocksAvx2(in + pos, size - pos, out);
+    pos += taken;
+    out += taken / 3 * 4;
   }
   if (Base64HasSsse3()) {
     const size_t taken = Base64EncodeBlocksSsse3(in + pos, size - pos, out);

@@ -56,6 +56,49 @@ TEST(ReadRegularFileTest, EmptyFileIsRead) {
   EXPECT_EQ(result.bytes, "");
 }
 
+// One FileBytes read into again and again, larger and smaller files in turn:
+// each time exactly the file, and nothing after a refusal.
+TEST(ReadRegularFileTest, IntoFileBytesHoldsExactlyTheFileEachTime) {
+  TempDir dir;
+  FileBytes bytes;
+  for (const size_t size : {size_t{100000}, size_t{1}, size_t{0}, size_t{4097}, size_t{200000}}) {
+    SCOPED_TRACE(size);
+    std::string content(size, '\0');
+    for (size_t index = 0; index < size; ++index)
+      content[index] = static_cast<char>(index * 7 + size);
+    const std::string path = dir.File(std::to_string(size));
+    WriteFileBytes(path, content);
+    const FileReadResult result = ReadRegularFile(path, 200000, FileAccess::ReadOnly, bytes);
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.bytes, "");
+    ASSERT_EQ(bytes.size(), size);
+    EXPECT_TRUE(bytes == content);
+  }
+  const FileReadResult over =
+      ReadRegularFile(dir.File("200000"), 199999, FileAccess::ReadOnly, bytes);
+  EXPECT_EQ(over.status, FileReadStatus::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+  const FileReadResult missing =
+      ReadRegularFile(dir.File("missing"), 10, FileAccess::ReadOnly, bytes);
+  EXPECT_EQ(missing.Reason(), "No such file or directory");
+  EXPECT_TRUE(bytes.empty());
+}
+
+#ifdef __linux__
+// A regular file whose size says 0 but that holds more than a read step: the
+// content is read in full, past the size it claimed, into either storage.
+TEST(ReadRegularFileTest, AFileLargerThanItsSizeSaysIsReadInFull) {
+  FileBytes bytes;
+  const std::string cpuinfo = "/proc/cpuinfo";
+  const FileReadResult text = ReadRegularFile(cpuinfo, size_t{1} << 20);
+  ASSERT_TRUE(text.Ok());
+  EXPECT_EQ(text.info.st_size, 0);
+  EXPECT_NE(text.bytes.find("processor"), std::string::npos);
+  ASSERT_TRUE(ReadRegularFile(cpuinfo, size_t{1} << 20, FileAccess::ReadOnly, bytes).Ok());
+  EXPECT_TRUE(bytes == text.bytes);
+}
+#endif
+
 TEST(ReadRegularFileTest, MissingFileGivesTheSystemsReason) {
   TempDir dir;
   const FileReadResult result = ReadRegularFile(dir.File("nothing"), 10);

@@ -119,19 +119,20 @@ std::string ReferenceBase64(std::string_view bytes) {
 }
 
 TEST(Base64EncodeTest, EveryLengthAndEveryByteValueMatchesTheBitByBitEncoding) {
-  // Lengths around the 12- and 24-byte blocks the fast paths take, with pseudo-random bytes.
+  // Lengths around the 12-, 24- and 48-byte blocks the fast paths take, with pseudo-random bytes.
   uint32_t state = 12345;
   std::string bytes;
-  for (size_t length = 0; length <= 100; ++length) {
+  for (size_t length = 0; length <= 200; ++length) {
     SCOPED_TRACE(length);
     EXPECT_EQ(EncodeAll(bytes), ReferenceBase64(bytes));
     state = state * 1664525u + 1013904223u;
     bytes += static_cast<char>(state >> 24);
   }
-  // Each byte value at each position of two double blocks, so that every 6-bit
-  // value reaches every character position of every path.
-  for (int position = 0; position < 48; ++position) {
-    std::string block(80, '\x5A');
+  // Each byte value at each position of 88 bytes: one block of each path
+  // (48 + 24 + 12 bytes, then the scalar group and a byte of padding), so that
+  // every 6-bit value reaches every character position of every path.
+  for (int position = 0; position < 88; ++position) {
+    std::string block(88, '\x5A');
     for (int value = 0; value < 256; ++value) {
       block[static_cast<size_t>(position)] = static_cast<char>(value);
       ASSERT_EQ(EncodeAll(block), ReferenceBase64(block))

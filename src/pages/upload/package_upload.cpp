@@ -68,7 +68,7 @@ PackageRequestFrame FramePackageRequest(const PackageKind& kind, int sequence) {
 
 // Bytes encoded per piece of an upload: a multiple of 3, so the pieces'
 // Base64 joins up without padding in between.
-constexpr size_t kUploadPieceBytes = size_t{48} * 1024;
+constexpr size_t kUploadPieceBytes = size_t{96} * 1024;
 
 }  // namespace
 

@@ -222,9 +222,9 @@ TEST_F(UploadPackageTest, TooLargeTooLongAPathOrNoMemorySendNothingAndTakeNoSeq)
 
 // The upload goes out in pieces encoded as they are sent; the terminal must
 // get exactly the printed request, whatever the size, around the piece size
-// (48 KiB) and at the largest package.
+// (96 KiB) and at the largest package.
 TEST_F(UploadPackageTest, ThePiecesOnTheWireAreExactlyThePrintedRequest) {
-  const size_t piece = 48 * 1024;
+  const size_t piece = 96 * 1024;
   const size_t sizes[] = {
       0, 1, 2, 3, piece - 1, piece, piece + 1, 3 * piece + 2, kPackageMaxBytes - 1};
   std::string expected;
