@@ -11,11 +11,6 @@
 
 namespace {
 
-int UsageError(const std::string& message) {
-  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
-  return kExitUsage;
-}
-
 // Arguments arrive in the locale's encoding (UTF-8), as if typed into the page.
 std::u16string Typed(const std::string& argument) {
   try {
@@ -66,14 +61,15 @@ int RunSetProto(CliContext& context, const std::vector<std::string>& arguments) 
     else if (argument.rfind("--protocol=", 0) == 0)
       value = argument.substr(sizeof("--protocol=") - 1);
     else
-      return UsageError("usage: ovconfigctl [options] set-proto [--protocol N|NAME] [--wiegand]");
+      return ReportUsageError(
+          "usage: ovconfigctl [options] set-proto [--protocol N|NAME] [--wiegand]");
     protocol = ProtocolIndexFromArgument(value);
     if (!protocol)
-      return UsageError("'--protocol' takes 0 to 5 or a protocol name such as " +
-                        std::string(kProtocols[0].protoName) + ", not '" + value + "'");
+      return ReportUsageError("'--protocol' takes 0 to 5 or a protocol name such as " +
+                              std::string(kProtocols[0].protoName) + ", not '" + value + "'");
   }
   if (!protocol && !wiegand)
-    return UsageError("set-proto needs '--protocol N|NAME' or '--wiegand'");
+    return ReportUsageError("set-proto needs '--protocol N|NAME' or '--wiegand'");
   SequenceCounter counter;
   return ConnectAndSend(context, [&] {
     SaveAdaptationProto(context.session, protocol.value_or(0),
@@ -102,8 +98,8 @@ int RunUploadUi(CliContext& context, const std::vector<std::string>& arguments) 
 int RunSetLanguage(CliContext& context, const std::vector<std::string>& arguments) {
   const std::optional<int> language = LanguageIndexFromArgument(arguments[0]);
   if (!language)
-    return UsageError("set-language takes 0 to 2 or a language name such as " +
-                      std::string(kLanguageNames[0]) + ", not '" + arguments[0] + "'");
+    return ReportUsageError("set-language takes 0 to 2 or a language name such as " +
+                            std::string(kLanguageNames[0]) + ", not '" + arguments[0] + "'");
   SequenceCounter counter;
   return ConnectAndSend(context, [&] { SaveLanguage(context.session, *language, counter); });
 }

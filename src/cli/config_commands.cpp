@@ -19,11 +19,6 @@
 
 namespace {
 
-int UsageError(const std::string& message) {
-  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
-  return kExitUsage;
-}
-
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
@@ -37,10 +32,10 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   } else if (arguments.size() == 1 && arguments[0].rfind("--out=", 0) == 0) {
     outPath = arguments[0].substr(strlen("--out="));
   } else if (!arguments.empty()) {
-    return UsageError("usage: ovconfigctl [options] get-config [--out FILE]");
+    return ReportUsageError("usage: ovconfigctl [options] get-config [--out FILE]");
   }
   if (arguments.size() > 0 && outPath.empty())
-    return UsageError("option '--out' needs a file name");
+    return ReportUsageError("option '--out' needs a file name");
 
   // The form starts as the page starts without a defaults file: the lists
   // filled, nothing else set.

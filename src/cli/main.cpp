@@ -15,11 +15,6 @@ namespace {
 // Also the status of a failure inside the program itself.
 constexpr int kExitFailure = 1;
 
-int UsageError(const std::string& message) {
-  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
-  return kExitUsage;
-}
-
 // Standard output is complete only once it is closed without error; a full
 // disk or /dev/full shows up there at the latest.
 int CloseOutput(PanePrinter& printer, int status) {
@@ -32,7 +27,7 @@ int CloseOutput(PanePrinter& printer, int status) {
 int Run(int argc, char** argv) {
   auto parsed = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (auto* message = std::get_if<std::string>(&parsed))
-    return UsageError(*message);
+    return ReportUsageError(*message);
   const CliOptions& options = std::get<CliOptions>(parsed);
   PanePrinter printer(stdout, ControlBytesFor(stdout));
   if (options.help) {
@@ -41,12 +36,12 @@ int Run(int argc, char** argv) {
   }
   const CliCommand* command = FindCliCommand(options.command);
   if (command == nullptr)
-    return UsageError("unknown command '" + options.command + "'");
+    return ReportUsageError("unknown command '" + options.command + "'");
   if (options.arguments.size() < command->minArguments ||
       options.arguments.size() > command->maxArguments) {
     std::string expected =
         std::string(command->name) + (*command->arguments ? " " : "") + command->arguments;
-    return UsageError("usage: ovconfigctl [options] " + expected);
+    return ReportUsageError("usage: ovconfigctl [options] " + expected);
   }
   return CloseOutput(printer, RunCliCommand(*command, options, printer));
 }

@@ -23,11 +23,6 @@ constexpr int kMostJobs = 256;
 inline constexpr const char* kStaticAddressToSeveral =
     "a static address cannot be sent to several terminals";
 
-int UsageError(const std::string& message) {
-  (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
-  return kExitUsage;
-}
-
 // A command's own options ("--name VALUE", "--name=VALUE", "--flag") and the
 // rest, in order; "--" ends the options.
 struct CommandArguments {
@@ -90,8 +85,8 @@ std::optional<int> ReadJobs(const CommandArguments& read) {
     return 1;
   const std::optional<int> value = ReadNumber(jobs->second, 1, kMostJobs);
   if (!value) {
-    UsageError("option '--jobs' takes a number from 1 to " + std::to_string(kMostJobs) + ", not '" +
-               jobs->second + "'");
+    ReportUsageError("option '--jobs' takes a number from 1 to " + std::to_string(kMostJobs) +
+                     ", not '" + jobs->second + "'");
   }
   return value;
 }
@@ -105,8 +100,8 @@ bool CheckTerminalAddresses(const std::vector<std::string>& terminals) {
     } catch (const std::exception&) {
     }
     if (terminal.empty() || typed.size() > kAddressBoxCharacters) {
-      UsageError("a terminal address takes 1 to " + std::to_string(kAddressBoxCharacters) +
-                 " characters, not '" + terminal + "'");
+      ReportUsageError("a terminal address takes 1 to " + std::to_string(kAddressBoxCharacters) +
+                       " characters, not '" + terminal + "'");
       return false;
     }
   }
@@ -255,15 +250,16 @@ std::string Listing(const std::vector<Listed>& terminals, ListingFormat format) 
 int RunDiscover(CliContext& context, const std::vector<std::string>& arguments) {
   CommandArguments read;
   if (auto error = ReadArguments(arguments, {"--seconds", "--port", "--format"}, {}, read))
-    return UsageError(*error);
+    return ReportUsageError(*error);
   if (!read.rest.empty())
-    return UsageError("unexpected argument '" + read.rest.front() + "'");
+    return ReportUsageError("unexpected argument '" + read.rest.front() + "'");
   int seconds = kDefaultDiscoverSeconds;
   if (auto text = read.values.find("--seconds"); text != read.values.end()) {
     const std::optional<int> value = ReadNumber(text->second, 1, kMostDiscoverSeconds);
     if (!value) {
-      return UsageError("option '--seconds' takes a number from 1 to " +
-                        std::to_string(kMostDiscoverSeconds) + ", not '" + text->second + "'");
+      return ReportUsageError("option '--seconds' takes a number from 1 to " +
+                              std::to_string(kMostDiscoverSeconds) + ", not '" + text->second +
+                              "'");
     }
     seconds = *value;
   }
@@ -271,8 +267,8 @@ int RunDiscover(CliContext& context, const std::vector<std::string>& arguments) 
   if (auto text = read.values.find("--port"); text != read.values.end()) {
     const std::optional<int> value = ReadNumber(text->second, 1, 65535);
     if (!value)
-      return UsageError("option '--port' takes a UDP port from 1 to 65535, not '" + text->second +
-                        "'");
+      return ReportUsageError("option '--port' takes a UDP port from 1 to 65535, not '" +
+                              text->second + "'");
     port = static_cast<uint16_t>(*value);
   }
   ListingFormat format = ListingFormat::Table;
@@ -282,7 +278,8 @@ int RunDiscover(CliContext& context, const std::vector<std::string>& arguments) 
     else if (text->second == "csv")
       format = ListingFormat::Csv;
     else if (text->second != "table")
-      return UsageError("option '--format' takes table, json or csv, not '" + text->second + "'");
+      return ReportUsageError("option '--format' takes table, json or csv, not '" + text->second +
+                              "'");
   }
 
   DeviceTable table;
@@ -317,11 +314,11 @@ int RunDiscover(CliContext& context, const std::vector<std::string>& arguments) 
 int RunSaveServer(CliContext& context, const std::vector<std::string>& arguments) {
   CommandArguments read;
   if (auto error = ReadArguments(arguments, {"--server", "--port", "--jobs"}, {"--reboot"}, read))
-    return UsageError(*error);
+    return ReportUsageError(*error);
   const auto server = read.values.find("--server");
   const auto port = read.values.find("--port");
   if (server == read.values.end() || port == read.values.end() || read.rest.empty()) {
-    return UsageError(
+    return ReportUsageError(
         "usage: ovconfigctl [options] save-server --server IP --port P [--reboot] [--jobs N] "
         "TERMINAL...");
   }
@@ -364,9 +361,9 @@ int RunSetConfigOnTerminals(CliContext& context, const std::string& request, boo
                             const std::vector<std::string>& arguments) {
   CommandArguments read;
   if (auto error = ReadArguments(arguments, {"--jobs"}, {}, read))
-    return UsageError(*error);
+    return ReportUsageError(*error);
   if (read.rest.empty())
-    return UsageError("option '--jobs' goes with terminals after the form");
+    return ReportUsageError("option '--jobs' goes with terminals after the form");
   const std::optional<int> jobs = ReadJobs(read);
   if (!jobs)
     return kExitUsage;
