@@ -5,6 +5,7 @@
 
 #include "fuzz_support.h"
 #include "pages/terminals/announcement.h"
+#include "support/ipv4_text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ByteReader in(data, size);
   // The sender's address comes from the socket, not from the datagram.
   const uint32_t ip = static_cast<uint32_t>(in.Word()) << 16 | in.Word();
-  const std::string deviceIp = FormatDeviceIp(ip);
+  const std::string deviceIp = FormatIpv4(ip);
   const std::string_view datagram = in.Rest();
 
   const std::string_view text = AnnouncementText(datagram);

@@ -18,6 +18,7 @@
 #include "sim/sim_options.h"
 #include "sim/terminal.h"
 #include "sim/terminal_identity.h"
+#include "support/ipv4_text.h"
 
 namespace {
 
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
     }
     if (status == kExitOk && options.announce_only) {
       (void)printf(
-          "announcing %s-%s\n", ovsim::FormatIpv4(options.listen_ip).c_str(),
-          ovsim::FormatIpv4(options.listen_ip + static_cast<uint32_t>(options.count - 1)).c_str());
+          "announcing %s-%s\n", FormatIpv4(options.listen_ip).c_str(),
+          FormatIpv4(options.listen_ip + static_cast<uint32_t>(options.count - 1)).c_str());
       (void)fflush(stdout);
     }
 

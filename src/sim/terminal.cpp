@@ -15,6 +15,7 @@
 #include "sim/json_util.h"
 #include "sim/sim_log.h"
 #include "support/error_text.h"
+#include "support/ipv4_text.h"
 
 namespace ovsim {
 namespace {

@@ -2,14 +2,9 @@
 
 #include <cstdio>
 
-namespace ovsim {
+#include "support/ipv4_text.h"
 
-std::string FormatIpv4(uint32_t ip) {
-  char text[16];
-  (void)snprintf(text, sizeof text, "%u.%u.%u.%u", (ip >> 24) & 0xFFu, (ip >> 16) & 0xFFu,
-                 (ip >> 8) & 0xFFu, ip & 0xFFu);
-  return text;
-}
+namespace ovsim {
 
 TerminalIdentity MakeTerminalIdentity(uint32_t ip) {
   TerminalIdentity identity;

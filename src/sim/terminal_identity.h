@@ -33,7 +33,4 @@ struct TerminalIdentity {
 // ip in host byte order (127.0.0.2 is 0x7F000002).
 TerminalIdentity MakeTerminalIdentity(uint32_t ip);
 
-// "127.0.0.2" for 0x7F000002.
-std::string FormatIpv4(uint32_t ip);
-
 }  // namespace ovsim

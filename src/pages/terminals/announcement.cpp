@@ -2,7 +2,6 @@
 
 #include <cjson/cJSON.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "session/request.h"
@@ -87,11 +86,4 @@ std::optional<DeviceInfo> ReadAnnouncement(std::string_view datagram, std::strin
   info.mac = Fit(StringMember(document.get(), "mac"), kMacCapacity);
   info.serialNumber = SerialNumberOf(StringMember(document.get(), "uuid"));
   return info;
-}
-
-std::string FormatDeviceIp(uint32_t ip) {
-  char text[16];
-  (void)snprintf(text, sizeof text, "%u.%u.%u.%u", (ip >> 24) & 0xFFu, (ip >> 16) & 0xFFu,
-                 (ip >> 8) & 0xFFu, ip & 0xFFu);
-  return text;
 }

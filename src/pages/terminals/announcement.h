@@ -49,6 +49,3 @@ std::string_view AnnouncementText(std::string_view datagram);
 // text still gives a record with only the address, the time and the text.
 std::optional<DeviceInfo> ReadAnnouncement(std::string_view datagram, std::string_view deviceIp,
                                            uint32_t arrivalTime);
-
-// "192.168.1.23" for 0xC0A80117 (host byte order).
-std::string FormatDeviceIp(uint32_t ip);

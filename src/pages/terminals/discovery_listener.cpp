@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/ipv4_text.h"
+
 DiscoveryListener::DiscoveryListener(DeviceTable& table, MillisecondClock clock)
     : table_(table), clock_(std::move(clock)) {}
 
@@ -60,7 +62,7 @@ void DiscoveryListener::Receive() {
     if (received <= 0)
       continue;  // an empty datagram, or a wait that ended with nothing
     std::optional<DeviceInfo> info = ReadAnnouncement(
-        std::string_view(buffer, static_cast<size_t>(received)), FormatDeviceIp(sender), clock_());
+        std::string_view(buffer, static_cast<size_t>(received)), FormatIpv4(sender), clock_());
     if (!info)
       continue;
     // The callback (the clipboard's) comes first, as the record is stored.

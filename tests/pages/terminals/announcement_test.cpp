@@ -100,11 +100,4 @@ TEST(ReadAnnouncement, ALongDatagramKeepsItsFirst1023BytesAsText) {
   EXPECT_EQ(info->mac, "");
 }
 
-TEST(FormatDeviceIp, WritesFourDecimalBytes) {
-  EXPECT_EQ(FormatDeviceIp(0xC0A80117u), "192.168.1.23");
-  EXPECT_EQ(FormatDeviceIp(0x7F080102u), "127.8.1.2");
-  EXPECT_EQ(FormatDeviceIp(0xFFFFFFFFu), "255.255.255.255");
-  EXPECT_EQ(FormatDeviceIp(0), "0.0.0.0");
-}
-
 }  // namespace
