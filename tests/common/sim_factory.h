@@ -40,4 +40,41 @@ inline std::vector<std::string> FactoryConfigMembers(const std::string& last,
   };
 }
 
+// The form file get-config writes for the factory configuration of the
+// simulated terminal at address (its name is "OV Terminal " and the address):
+// automatic address, so no network texts are stored.
+inline std::string FactoryDefaultsForm(const std::string& address) {
+  return "{\n"
+         "\t\"checkbox_reset_device\":\t0,\n"
+         "\t\"checkbox_record_without_image\":\t0,\n"
+         "\t\"checkbox_prevent_demolition\":\t0,\n"
+         "\t\"checkbox_ic_pass_record\":\t1,\n"
+         "\t\"checkbox_fire_alarm\":\t0,\n"
+         "\t\"checkbox_pass_record_switch\":\t1,\n"
+         "\t\"checkbox_low_power\":\t1,\n"
+         "\t\"checkbox_recognition_switch\":\t1,\n"
+         "\t\"checkbox_register_code_switch\":\t0,\n"
+         "\t\"checkbox_set_config_by_qr_switch\":\t0,\n"
+         "\t\"checkbox_mask_flag_switch\":\t0,\n"
+         "\t\"edit_device_name\":\t\"OV Terminal " +
+         address +
+         "\",\n"
+         "\t\"edit_device_music_size\":\t\"80\",\n"
+         "\t\"listbox_index_config_live\":\t2,\n"
+         "\t\"listbox_index_config_stranger\":\t2,\n"
+         "\t\"edit_low_power_trigger_time\":\t\"30\",\n"
+         "\t\"edit_name_display_keep_time\":\t\"3000\",\n"
+         "\t\"edit_ic_device_type\":\t\"0\",\n"
+         "\t\"listbox_index_timezone\":\t-1,\n"
+         "\t\"listbox_index_open_door_type\":\t0,\n"
+         "\t\"edit_temp_warning_value\":\t\"\",\n"
+         "\t\"listbox_record_image_type\":\t2,\n"
+         "\t\"edit_server_ip\":\t\"192.168.1.100\",\n"
+         "\t\"edit_server_port\":\t\"8080\",\n"
+         "\t\"checkbox_auto_ip\":\t1,\n"
+         "\t\"checkbox_static_ip\":\t0,\n"
+         "\t\"edit_3rd_record_url\":\t\"\"\n"
+         "}\n";
+}
+
 }  // namespace ovtest

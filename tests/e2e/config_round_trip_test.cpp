@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "common/file_helpers.h"
 #include "common/run_program.h"
 #include "common/sim_factory.h"
 #include "common/sim_process.h"
@@ -18,12 +19,7 @@ using ovtest::ProgramResult;
 using ovtest::RunProgram;
 using ovtest::SimProcess;
 using ovtest::TempDir;
-
-void WriteFile(const std::string& path, const std::string& text) {
-  FILE* file = fopen(path.c_str(), "wb");
-  fwrite(text.data(), 1, text.size(), file);
-  fclose(file);
-}
+using ovtest::WriteFileBytes;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -31,42 +27,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
   if (at != std::string::npos)
     text.replace(at, from.size(), to);
   return text;
-}
-
-// The factory configuration of the simulated terminal at 127.0.0.<last> as
-// defaults-file JSON: automatic address, so no network texts are stored.
-std::string FactoryDefaults(const std::string& last) {
-  return "{\n"
-         "\t\"checkbox_reset_device\":\t0,\n"
-         "\t\"checkbox_record_without_image\":\t0,\n"
-         "\t\"checkbox_prevent_demolition\":\t0,\n"
-         "\t\"checkbox_ic_pass_record\":\t1,\n"
-         "\t\"checkbox_fire_alarm\":\t0,\n"
-         "\t\"checkbox_pass_record_switch\":\t1,\n"
-         "\t\"checkbox_low_power\":\t1,\n"
-         "\t\"checkbox_recognition_switch\":\t1,\n"
-         "\t\"checkbox_register_code_switch\":\t0,\n"
-         "\t\"checkbox_set_config_by_qr_switch\":\t0,\n"
-         "\t\"checkbox_mask_flag_switch\":\t0,\n"
-         "\t\"edit_device_name\":\t\"OV Terminal 127.0.0." +
-         last +
-         "\",\n"
-         "\t\"edit_device_music_size\":\t\"80\",\n"
-         "\t\"listbox_index_config_live\":\t2,\n"
-         "\t\"listbox_index_config_stranger\":\t2,\n"
-         "\t\"edit_low_power_trigger_time\":\t\"30\",\n"
-         "\t\"edit_name_display_keep_time\":\t\"3000\",\n"
-         "\t\"edit_ic_device_type\":\t\"0\",\n"
-         "\t\"listbox_index_timezone\":\t-1,\n"
-         "\t\"listbox_index_open_door_type\":\t0,\n"
-         "\t\"edit_temp_warning_value\":\t\"\",\n"
-         "\t\"listbox_record_image_type\":\t2,\n"
-         "\t\"edit_server_ip\":\t\"192.168.1.100\",\n"
-         "\t\"edit_server_port\":\t\"8080\",\n"
-         "\t\"checkbox_auto_ip\":\t1,\n"
-         "\t\"checkbox_static_ip\":\t0,\n"
-         "\t\"edit_3rd_record_url\":\t\"\"\n"
-         "}\n";
 }
 
 // What set-config sends for that form with the server address and the volume changed.
@@ -88,12 +48,12 @@ void RoundTrip(const SimProcess& sim, int terminal, const std::string& record,
   ProgramResult got = RunProgram(CtlPath(), {"--terminal", address, "get-config", "--out", form});
   ASSERT_EQ(got.exitStatus, 0) << got.err;
   EXPECT_EQ(got.out, "");
-  ASSERT_EQ(ovtest::ReadFileBytes(form), FactoryDefaults(last));
+  ASSERT_EQ(ovtest::ReadFileBytes(form), ovtest::FactoryDefaultsForm("127.0.0." + last));
 
   std::string edited = Replace(ovtest::ReadFileBytes(form), "\"192.168.1.100\"", "\"10.1.2.3\"");
   edited =
       Replace(edited, "\"edit_device_music_size\":\t\"80\"", "\"edit_device_music_size\":\t\"55\"");
-  WriteFile(form, edited);
+  WriteFileBytes(form, edited);
 
   ProgramResult set = RunProgram(CtlPath(), {"--terminal", address, "set-config", form});
   ASSERT_EQ(set.exitStatus, 0) << set.err;
@@ -139,7 +99,7 @@ TEST_P(SetConfigRefusalTest, RefusedFormIsNotSent) {
   TempDir dir;
   const std::string record = dir.File("received.bin");
   SimProcess sim({"--listen", "127.0.0.1:0", "--record", record});
-  WriteFile(dir.File("f.json"), GetParam().json);
+  WriteFileBytes(dir.File("f.json"), GetParam().json);
   ProgramResult result =
       RunProgram(CtlPath(), {"--terminal", sim.Address(), "set-config", dir.File("f.json")});
   EXPECT_EQ(result.exitStatus, 2);
@@ -169,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SetConfig, FileThatIsNotJsonIsBadUsage) {
   TempDir dir;
-  WriteFile(dir.File("f.json"), "port = 80");
+  WriteFileBytes(dir.File("f.json"), "port = 80");
   ProgramResult result = RunProgram(CtlPath(), {"set-config", dir.File("f.json")});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.err, "ovconfigctl: " + dir.File("f.json") + ": holds no JSON object\n");
@@ -178,8 +138,9 @@ TEST(SetConfig, FileThatIsNotJsonIsBadUsage) {
 TEST(SetConfig, AnswerWithAnotherCodeExitsOne) {
   TempDir dir;
   SimProcess sim({"--listen", "127.0.0.1:0", "--fail-code", "4"});
-  WriteFile(dir.File("f.json"),
-            R"({"edit_server_port": "80", "checkbox_auto_ip": 1, "edit_device_name": "Gate"})");
+  WriteFileBytes(
+      dir.File("f.json"),
+      R"({"edit_server_port": "80", "checkbox_auto_ip": 1, "edit_device_name": "Gate"})");
   ProgramResult result =
       RunProgram(CtlPath(), {"--terminal", sim.Address(), "set-config", dir.File("f.json")});
   EXPECT_EQ(result.exitStatus, 1);
@@ -191,8 +152,9 @@ TEST(SetConfig, AnswerWithAnotherCodeExitsOne) {
 TEST(SetConfig, NoAnswerWithinTheWaitExitsOne) {
   TempDir dir;
   SimProcess sim({"--listen", "127.0.0.1:0", "--silent"});
-  WriteFile(dir.File("f.json"),
-            R"({"edit_server_port": "80", "checkbox_auto_ip": 1, "edit_device_name": "Gate"})");
+  WriteFileBytes(
+      dir.File("f.json"),
+      R"({"edit_server_port": "80", "checkbox_auto_ip": 1, "edit_device_name": "Gate"})");
   ProgramResult result = RunProgram(
       CtlPath(), {"--terminal", sim.Address(), "--wait", "300", "set-config", dir.File("f.json")});
   EXPECT_EQ(result.exitStatus, 1);
@@ -218,11 +180,11 @@ TEST(GetConfig, NoDumpExitsOneAndWritesNothing) {
 TEST(GetConfig, ExistingOutputFileIsReplacedWhole) {
   TempDir dir;
   SimProcess sim({"--listen", "127.0.0.1:0"});
-  WriteFile(dir.File("f.json"), std::string(10000, 'x'));
+  WriteFileBytes(dir.File("f.json"), std::string(10000, 'x'));
   ProgramResult result = RunProgram(
       CtlPath(), {"--terminal", sim.Address(), "get-config", "--out=" + dir.File("f.json")});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(ovtest::ReadFileBytes(dir.File("f.json")), FactoryDefaults("1"));
+  EXPECT_EQ(ovtest::ReadFileBytes(dir.File("f.json")), ovtest::FactoryDefaultsForm("127.0.0.1"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_helpers.h"
 #include "common/log_capture.h"
 #include "common/loopback.h"
 #include "common/run_program.h"
@@ -35,15 +36,9 @@ using ovtest::ProgramResult;
 using ovtest::RunProgram;
 using ovtest::SimProcess;
 using ovtest::TempDir;
+using ovtest::WriteFileBytes;
 
 const std::string kNul(1, '\0');
-
-void WriteFile(const std::string& path, const std::string& text) {
-  FILE* file = fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  fwrite(text.data(), 1, text.size(), file);
-  fclose(file);
-}
 
 // A terminal played by the test on a loopback address: it accepts one
 // connection, reads the request and hands the connection to script.
@@ -94,8 +89,8 @@ TEST(CtlLifetime, AnswersArrivingAsTheCommandEndsAreDiscarded) {
   StackUseAfterReturnDetection detection;
   TempDir dir;
   const std::string form = dir.File("f.json");
-  WriteFile(form,
-            R"({"edit_server_port": "80", "edit_device_name": "Gate", "checkbox_auto_ip": 1})");
+  WriteFileBytes(
+      form, R"({"edit_server_port": "80", "edit_device_name": "Gate", "checkbox_auto_ip": 1})");
   SimProcess sim({"--listen", "127.0.0.1:0"});
   for (int run = 0; run < 50; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -157,7 +152,7 @@ TEST(CtlDeadline, FloodOfLongDumpTextsEndsAtTheDeadlineWithBoundedMemory) {
 TEST(CtlDump, MarkerWithNothingReadableIsNoDumpAndLeavesTheFile) {
   TempDir dir;
   const std::string out = dir.File("existing.json");
-  WriteFile(out, "{\"edit_server_port\": \"80\"}\n");
+  WriteFileBytes(out, "{\"edit_server_port\": \"80\"}\n");
   ScriptedTerminal terminal([](PeerConnection& peer, const std::string& request) {
     if (request.find("readconfig") != std::string::npos)
       peer.Send("[CFG_SERVER_IP] lost the rest" + kNul);
@@ -187,8 +182,9 @@ class CtlSetConfigAnswerTest : public testing::TestWithParam<CodeAnswerCase> {};
 
 TEST_P(CtlSetConfigAnswerTest, SucceedsExactlyWhenThePaneReadsSuccess) {
   TempDir dir;
-  WriteFile(dir.File("f.json"),
-            R"({"edit_server_port": "80", "edit_device_name": "Gate", "checkbox_auto_ip": 1})");
+  WriteFileBytes(
+      dir.File("f.json"),
+      R"({"edit_server_port": "80", "edit_device_name": "Gate", "checkbox_auto_ip": 1})");
   const std::string answer = GetParam().answer;
   ScriptedTerminal terminal([&answer](PeerConnection& peer, const std::string&) {
     peer.Send(answer + kNul);

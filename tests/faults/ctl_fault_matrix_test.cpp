@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/run_program.h"
+#include "common/sim_factory.h"
 #include "common/sim_process.h"
 
 namespace {
@@ -155,36 +156,8 @@ const char kDump[] =
     "type\":0,\"stranger_switch\":1,\"camera_detect_type\":0,\"live_type\":0,\"upload_image_"
     "type\":2,\"mask_flag\":0}";
 
-const char kForm[] =
-    "{\n"
-    "\t\"checkbox_reset_device\":\t0,\n"
-    "\t\"checkbox_record_without_image\":\t0,\n"
-    "\t\"checkbox_prevent_demolition\":\t0,\n"
-    "\t\"checkbox_ic_pass_record\":\t1,\n"
-    "\t\"checkbox_fire_alarm\":\t0,\n"
-    "\t\"checkbox_pass_record_switch\":\t1,\n"
-    "\t\"checkbox_low_power\":\t1,\n"
-    "\t\"checkbox_recognition_switch\":\t1,\n"
-    "\t\"checkbox_register_code_switch\":\t0,\n"
-    "\t\"checkbox_set_config_by_qr_switch\":\t0,\n"
-    "\t\"checkbox_mask_flag_switch\":\t0,\n"
-    "\t\"edit_device_name\":\t\"OV Terminal {IP}\",\n"
-    "\t\"edit_device_music_size\":\t\"80\",\n"
-    "\t\"listbox_index_config_live\":\t2,\n"
-    "\t\"listbox_index_config_stranger\":\t2,\n"
-    "\t\"edit_low_power_trigger_time\":\t\"30\",\n"
-    "\t\"edit_name_display_keep_time\":\t\"3000\",\n"
-    "\t\"edit_ic_device_type\":\t\"0\",\n"
-    "\t\"listbox_index_timezone\":\t-1,\n"
-    "\t\"listbox_index_open_door_type\":\t0,\n"
-    "\t\"edit_temp_warning_value\":\t\"\",\n"
-    "\t\"listbox_record_image_type\":\t2,\n"
-    "\t\"edit_server_ip\":\t\"192.168.1.100\",\n"
-    "\t\"edit_server_port\":\t\"8080\",\n"
-    "\t\"checkbox_auto_ip\":\t1,\n"
-    "\t\"checkbox_static_ip\":\t0,\n"
-    "\t\"edit_3rd_record_url\":\t\"\"\n"
-    "}\n";
+// The device name holds the terminal's address, filled in per cell.
+const std::string kForm = ovtest::FactoryDefaultsForm("{IP}");
 
 const char kSaveServerLines[] =
     "[save to all]{T} connect success\n"
