@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ctl_case.h"
 #include "common/fifo.h"
 #include "common/file_helpers.h"
 #include "common/run_program.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using ovtest::CtlCase;
 using ovtest::CtlPath;
 using ovtest::ProgramResult;
 using ovtest::RunProgram;
@@ -42,30 +44,15 @@ std::string PackageBytes(size_t size) {
 // zlib.crc32 of PackageBytes(1048575).
 constexpr const char* kLargestCrc = "b4e961fd";
 
-struct CtlCase {
-  const char* name;
-  std::vector<std::string> commandLine;  // after --terminal and --wait
-  std::string received;                  // what the terminal's record holds afterwards
-  std::string printed;                   // standard output
-};
-
-void PrintTo(const CtlCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class AdapterCtlTest : public testing::TestWithParam<CtlCase> {};
 
 TEST_P(AdapterCtlTest, SendsWhatThePageSendsAndPrintsTheAnswer) {
-  TempDir dir;
-  const std::string record = dir.File("received.bin");
-  SimProcess sim({"--listen", "127.0.0.1:0", "--record", record});
-  std::vector<std::string> args = {"--terminal", sim.Address(), "--wait", "500"};
-  args.insert(args.end(), GetParam().commandLine.begin(), GetParam().commandLine.end());
-  ProgramResult result = RunProgram(CtlPath(), args);
+  const ovtest::RecordedCtlRun run = ovtest::RunCtlAgainstRecordingSim({}, GetParam().commandLine);
+  const ProgramResult& result = run.result;
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, GetParam().printed);
-  EXPECT_EQ(ovtest::ReadFileBytes(record), GetParam().received);
+  EXPECT_EQ(run.received, GetParam().received);
 }
 
 INSTANTIATE_TEST_SUITE_P(

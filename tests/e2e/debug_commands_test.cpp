@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ctl_case.h"
 #include "common/run_program.h"
 #include "common/sim_process.h"
 #include "common/wire_text.h"
@@ -97,18 +98,13 @@ void PrintTo(const CommandCase& c, std::ostream* out) {
 class CtlDebugCommandTest : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(CtlDebugCommandTest, SendsThePagesRequestsAndPrintsTheAnswers) {
-  TempDir dir;
-  const std::string record = dir.File("received.bin");
-  std::vector<std::string> simArgs = {"--listen", "127.0.0.1:0", "--record", record};
-  simArgs.insert(simArgs.end(), GetParam().simOptions.begin(), GetParam().simOptions.end());
-  SimProcess sim(simArgs);
-  std::vector<std::string> args = {"--terminal", sim.Address(), "--wait", "500"};
-  args.insert(args.end(), GetParam().commandLine.begin(), GetParam().commandLine.end());
-  ProgramResult result = RunProgram(CtlPath(), args);
+  const ovtest::RecordedCtlRun run =
+      ovtest::RunCtlAgainstRecordingSim(GetParam().simOptions, GetParam().commandLine);
+  const ProgramResult& result = run.result;
   EXPECT_EQ(result.exitStatus, GetParam().exitStatus) << result.err;
   EXPECT_EQ(result.err, GetParam().err);
   EXPECT_EQ(result.out, GetParam().printed);
-  EXPECT_EQ(ovtest::ReadFileBytes(record), GetParam().received);
+  EXPECT_EQ(run.received, GetParam().received);
 }
 
 const std::string kSuccess = "\xE6\xA0\xA1\xE5\x87\x86\xE6\x88\x90\xE5\x8A\x9F";  // UTF-8

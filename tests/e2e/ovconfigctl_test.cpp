@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ctl_case.h"
 #include "common/loopback.h"
 #include "common/run_program.h"
 #include "common/sim_process.h"
@@ -34,30 +35,18 @@ std::string ShownAnswer(const std::string& members) {
   return "{\n\t\"type\":\t\"set_config_rsp\",\n\t\"seq\":\t0,\n\t\"code\":\t0,\n" + members + "}\n";
 }
 
-struct CommandCase {
-  const char* name;
-  std::vector<std::string> commandLine;  // after --terminal and --wait
-  std::string received;                  // what the terminal's record holds afterwards
-  std::string printed;                   // standard output
-};
-
-void PrintTo(const CommandCase& c, std::ostream* out) {
-  *out << c.name;
-}
+using CommandCase = ovtest::CtlCase;
 
 class CtlCommandTest : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(CtlCommandTest, SendsTheRequestAndPrintsTheAnswerAsThePaneShowsIt) {
-  TempDir dir;
-  const std::string record = dir.File("received.bin");
-  SimProcess sim({"--listen", "127.0.0.1:0", "--record", record, "--reboot-ms", "200"});
-  std::vector<std::string> args = {"--terminal", sim.Address(), "--wait", "500"};
-  args.insert(args.end(), GetParam().commandLine.begin(), GetParam().commandLine.end());
-  ProgramResult result = RunProgram(CtlPath(), args);
+  const ovtest::RecordedCtlRun run =
+      ovtest::RunCtlAgainstRecordingSim({"--reboot-ms", "200"}, GetParam().commandLine);
+  const ProgramResult& result = run.result;
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, GetParam().printed);
-  EXPECT_EQ(ovtest::ReadFileBytes(record), GetParam().received);
+  EXPECT_EQ(run.received, GetParam().received);
 }
 
 INSTANTIATE_TEST_SUITE_P(
