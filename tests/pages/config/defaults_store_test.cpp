@@ -322,6 +322,41 @@ const std::string kNetworkFile =
     R"( "edit_device_gateway": "10.1.1.1", "edit_device_dns1": "10.1.1.2",)"
     R"( "edit_device_dns2": "10.1.1.3", "simple_model": 0})";
 
+// kNetworkFile's members once the sample form's network texts are stored in
+// their places.
+const std::vector<std::string> kNetworkFileWithSampleTexts = {
+    N("ui_debug", "1"),
+    S("edit_device_ip", "192.168.1.50"),
+    S("edit_device_netmask", "255.255.255.0"),
+    S("edit_device_gateway", "192.168.1.1"),
+    S("edit_device_dns1", "8.8.8.8"),
+    S("edit_device_dns2", ""),
+    N("simple_model", "0")};
+
+// kSampleMembers without the network texts (the file's own members hold
+// them), each line passed through change.
+std::vector<std::string> SampleMembersButNetworkTexts(
+    const std::function<std::string(const std::string&)>& change) {
+  std::vector<std::string> rest;
+  for (const std::string& line : kSampleMembers) {
+    if (line.find("edit_device_ip") == std::string::npos &&
+        line.find("edit_device_netmask") == std::string::npos &&
+        line.find("edit_device_gateway") == std::string::npos &&
+        line.find("edit_device_dns") == std::string::npos) {
+      rest.push_back(change(line));
+    }
+  }
+  return rest;
+}
+
+std::string Unchanged(const std::string& line) {
+  return line;
+}
+
+std::string StaticIpOff(const std::string& line) {
+  return line == N("checkbox_static_ip", "1") ? N("checkbox_static_ip", "0") : line;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, StoreFileTest,
     testing::Values(
@@ -337,24 +372,9 @@ INSTANTIATE_TEST_SUITE_P(
             FileText(Join({N("edit_server_port", "13202"), N("ui_debug", "1")}, kSampleMembers)),
             SampleForm,
             FileText(Join({N("edit_server_port", "13202"), N("ui_debug", "1")}, kSampleMembers))},
-        FileCase{"StaticIpOnReplacesNetworkTexts", kNetworkFile, SampleForm,
-                 FileText(Join({N("ui_debug", "1"), S("edit_device_ip", "192.168.1.50"),
-                                S("edit_device_netmask", "255.255.255.0"),
-                                S("edit_device_gateway", "192.168.1.1"),
-                                S("edit_device_dns1", "8.8.8.8"), S("edit_device_dns2", ""),
-                                N("simple_model", "0")},
-                               [] {
-                                 std::vector<std::string> rest;
-                                 for (const std::string& line : kSampleMembers) {
-                                   if (line.find("edit_device_ip") == std::string::npos &&
-                                       line.find("edit_device_netmask") == std::string::npos &&
-                                       line.find("edit_device_gateway") == std::string::npos &&
-                                       line.find("edit_device_dns") == std::string::npos) {
-                                     rest.push_back(line);
-                                   }
-                                 }
-                                 return rest;
-                               }()))},
+        FileCase{
+            "StaticIpOnReplacesNetworkTexts", kNetworkFile, SampleForm,
+            FileText(Join(kNetworkFileWithSampleTexts, SampleMembersButNetworkTexts(Unchanged)))},
         FileCase{
             "StaticIpOffKeepsNetworkTexts", kNetworkFile, SampleFormWithAutoIp,
             FileText(Join({N("ui_debug", "1"), S("edit_device_ip", "10.1.1.9"),
@@ -364,26 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                           SampleMembersWithAutoIp()))},
         // Neither box ticked (a fresh start): the address is checked and sent,
         // so it is stored too, and the stored form reads back sendable.
-        FileCase{"NeitherBoxStoresNetworkTexts", kNetworkFile, SampleFormWithNeitherBox,
-                 FileText(Join({N("ui_debug", "1"), S("edit_device_ip", "192.168.1.50"),
-                                S("edit_device_netmask", "255.255.255.0"),
-                                S("edit_device_gateway", "192.168.1.1"),
-                                S("edit_device_dns1", "8.8.8.8"), S("edit_device_dns2", ""),
-                                N("simple_model", "0")},
-                               [] {
-                                 std::vector<std::string> rest;
-                                 for (const std::string& line : kSampleMembers) {
-                                   if (line.find("edit_device_ip") == std::string::npos &&
-                                       line.find("edit_device_netmask") == std::string::npos &&
-                                       line.find("edit_device_gateway") == std::string::npos &&
-                                       line.find("edit_device_dns") == std::string::npos) {
-                                     rest.push_back(line == N("checkbox_static_ip", "1")
-                                                        ? N("checkbox_static_ip", "0")
-                                                        : line);
-                                   }
-                                 }
-                                 return rest;
-                               }()))},
+        FileCase{
+            "NeitherBoxStoresNetworkTexts", kNetworkFile, SampleFormWithNeitherBox,
+            FileText(Join(kNetworkFileWithSampleTexts, SampleMembersButNetworkTexts(StaticIpOff)))},
         FileCase{"StaticIpOffEmptyFile", "{}", SampleFormWithAutoIp,
                  FileText(SampleMembersWithAutoIp())},
         // A file with nothing in it is filled with the stored members.
