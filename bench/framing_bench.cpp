@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "loopback_listener.h"
 #include "ratio_reporter.h"
 #include "support/ov_ipc.h"
 
@@ -32,15 +33,7 @@ class BatchSender {
       batch_.append(messageBytes, 'm');
       batch_.push_back('\0');
     }
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 4);
-    socklen_t size = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = ov_bench::ListenOnLoopback(4, &port_);
   }
   ~BatchSender() {
     {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "loopback_listener.h"
 #include "pages/upload/package_upload.h"
 #include "ratio_reporter.h"
 #include "session/device_session.h"
@@ -28,17 +29,7 @@ constexpr size_t kPackageBytes = 1048575;
 // on a thread of its own, counting the bytes.
 class DrainingPeer {
  public:
-  DrainingPeer() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t size = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
+  DrainingPeer() { listener_ = ov_bench::ListenOnLoopback(1, &port_); }
   ~DrainingPeer() {
     if (peer_ >= 0)
       shutdown(peer_, SHUT_RDWR);
