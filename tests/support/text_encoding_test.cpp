@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <functional>
-#include <latch>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -562,9 +562,14 @@ TEST(TextEncodingConcurrencyTest, TwoThreadsConvertingAtOnceEachGetTheirOwnResul
                Repeated<std::string>("?\xCE\xC2\xB6\xC8\xB7\xB1\xF3\x77", 80)};
 
   constexpr int kRounds = 2000;
-  std::latch start(2);
+  // Both threads begin together. Not std::latch: the C++ library of the
+  // Windows cross build can miss its wake-up (it has no futex), and the test
+  // would hang.
+  std::atomic<int> arrived{0};
   auto convert = [&](Work& work) {
-    start.arrive_and_wait();
+    arrived.fetch_add(1);
+    while (arrived.load() < 2)
+      std::this_thread::yield();
     for (int round = 0; round < kRounds; ++round) {
       if (WideToAnsi(work.wide_in) != work.narrow)
         ++work.wrong;
