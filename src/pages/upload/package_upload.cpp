@@ -78,7 +78,7 @@ std::string PrintPackageRequest(const PackageKind& kind, std::string_view bytes,
   if (frame.head.empty())
     return {};
   std::string text;
-  text.reserve(frame.head.size() + (bytes.size() + 2) / 3 * 4 + frame.tail.size());
+  text.reserve(frame.head.size() + Base64EncodedSize(bytes.size()) + frame.tail.size());
   text += frame.head;
   Base64EncodeAppend(bytes.data(), static_cast<int32_t>(bytes.size()), text);
   text += frame.tail;
