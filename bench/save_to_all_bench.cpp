@@ -92,7 +92,7 @@ class AnsweringTerminal {
 
 std::string Request() {
   SequenceCounter counter;
-  return BuildBulkSetConfigRequest("192.168.1.200", 9000, counter);
+  return BuildServerSettingRequest("192.168.1.200", 9000, counter);
 }
 
 void WorkerVisits(benchmark::State& state) {

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bulk worker: a set-config answer whose code is success, nothing else.
   const bool bulk = SetConfigAnswerIsSuccess(text);
   FUZZ_CHECK(bulk == SetConfigAnswerIsSuccess(text));
-  if (answer.size() <= kBulkAnswerBytes) {
+  if (answer.size() <= kEngineAnswerBytes) {
     const cJSON* type = cJSON_GetObjectItem(reply.get(), "type");
     const bool isAnswer = cJSON_IsObject(reply.get()) && cJSON_IsString(type) &&
                           std::string(type->valuestring) == "set_config_rsp";

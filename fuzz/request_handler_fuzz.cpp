@@ -31,7 +31,7 @@ void CheckReply(const ovsim::Reply& reply) {
     const cJSON* code = cJSON_GetObjectItemCaseSensitive(answer.get(), "code");
     FUZZ_CHECK(cJSON_IsNumber(code));
     // The tool's bulk judgement agrees with the code the simulator meant.
-    if (typeText == "set_config_rsp" && message.size() <= kBulkAnswerBytes)
+    if (typeText == "set_config_rsp" && message.size() <= kEngineAnswerBytes)
       FUZZ_CHECK(SetConfigAnswerIsSuccess(message) == (code->valuedouble == 0));
   }
 }

@@ -327,15 +327,10 @@ int RunSaveServer(CliContext& context, const std::vector<std::string>& arguments
     return kExitUsage;
   if (!CheckTerminalAddresses(read.rest))
     return kExitUsage;
-  std::u16string serverIp, portText;
-  try {
-    serverIp = Utf8ToWide(server->second);
-    portText = Utf8ToWide(port->second);
-  } catch (const std::exception&) {
-  }
   SequenceCounter counter;
-  SaveToAllPress press = PrepareSaveToAll(serverIp, portText, read.flags.count("--reboot") != 0,
-                                          read.rest, /*running=*/false, counter);
+  SaveToAllPress press =
+      PrepareSaveToAll(server->second, port->second, read.flags.count("--reboot") != 0,
+                       read.rest, /*running=*/false, counter);
   if (press.refusal != nullptr) {
     (void)fprintf(stderr, "%s\n", press.refusal);
     return kExitUsage;

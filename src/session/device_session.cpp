@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -73,6 +74,7 @@ void DeviceSession::ReleaseEndpoint() {
 void DeviceSession::SetHooks(Hooks hooks) {
   hooks_ = std::move(hooks);
   wantsTexts_ = static_cast<bool>(hooks_.textReceived);
+  wantsLoss_ = static_cast<bool>(hooks_.connectionLost);
 }
 
 ConnectCaption DeviceSession::ToggleConnection(std::u16string_view typedAddress) {
@@ -102,7 +104,7 @@ ConnectCaption DeviceSession::ToggleConnection(std::u16string_view typedAddress)
   return caption_;
 }
 
-int DeviceSession::SendToTerminal(const char* text, int length) {
+SendOutcome DeviceSession::SendToTerminal(const char* text, int length) {
   bool handedOver = false;
   return SendPiecesToTerminal([&]() -> std::string_view {
     if (handedOver || length <= 0)
@@ -112,20 +114,31 @@ int DeviceSession::SendToTerminal(const char* text, int length) {
   });
 }
 
-int DeviceSession::SendPiecesToTerminal(const std::function<std::string_view()>& next,
-                                        const std::function<bool()>& whileFull) {
+SendOutcome DeviceSession::SendPiecesToTerminal(const std::function<std::string_view()>& next,
+                                                const std::function<bool()>& whileFull) {
   if (!TerminalIpc) {
     Log(kLogNotConnected);
-    return -1;
+    return {SendStatus::NotConnected};
   }
   if (TerminalIpc->Type() == OV_IPC_TYPE_SOCKET && TerminalIpc->State() == OV_IPC_STATE_IDLE) {
     OV_LOG("OV_WARN", "%s", kWarnIdleEndpoint);
-    return 0;
+    return {SendStatus::NotConnected};
   }
   const int sent = TerminalIpc->SendPieces(next, whileFull);
   if (sent < 0)
     Log(kLogSendFailed);
-  return sent;
+  // What the endpoint noted of this send: nothing to wait for, only its error.
+  const int delivery = TerminalIpc->WaitDelivered(0);
+  if (delivery == 0 || delivery == EINPROGRESS)
+    return {};
+  return DeliveryOutcome(delivery, 0);
+}
+
+SendOutcome DeviceSession::ConfirmDelivery(std::chrono::milliseconds limit) {
+  if (!TerminalIpc)
+    return {SendStatus::NotConnected};
+  const int waitedMs = static_cast<int>(limit.count());
+  return DeliveryOutcome(TerminalIpc->WaitDelivered(waitedMs), waitedMs);
 }
 
 void DeviceSession::SetLogFilePath(std::string path) {
@@ -161,10 +174,27 @@ void DeviceSession::AppendToLog(std::string_view text, PaneUnit unit,
 }
 
 void DeviceSession::OnIpcReceive(const char* text, int length, void* user) {
-  // (no text, 0): the connection was lost or a reconnect failed; nothing to do.
-  if (text == nullptr || length <= 0 || user == nullptr)
+  if (user == nullptr)
     return;
-  static_cast<DeviceSession*>(user)->Dispatch(std::string_view(text));
+  auto* session = static_cast<DeviceSession*>(user);
+  // (no text, 0): the connection was lost or a reconnect failed.
+  if (text == nullptr || length <= 0) {
+    session->NoteConnectionLost();
+    return;
+  }
+  session->Dispatch(std::string_view(text));
+}
+
+void DeviceSession::NoteConnectionLost() {
+  if (!wantsLoss_.load())
+    return;
+  // After everything posted before it; unbounded by the delivery limit, as
+  // the endpoint reports a loss at most once a second.
+  std::weak_ptr<bool> alive = alive_;
+  owner_.Post([this, alive] {
+    if (!alive.expired() && hooks_.connectionLost)
+      hooks_.connectionLost();
+  });
 }
 
 void DeviceSession::Dispatch(std::string_view text) {
@@ -216,12 +246,13 @@ void DeviceSession::Dispatch(std::string_view text) {
   }
 }
 
-int SendRequest(DeviceSession& session, const cJSON* request) {
+SendOutcome SendRequest(DeviceSession& session, const cJSON* request) {
   char* printed = cJSON_Print(request);
   if (printed == nullptr)
-    return -1;
+    return {SendStatus::Failed, ENOMEM};
   // The NUL goes out too: it ends the message on the connection.
-  const int result = session.SendToTerminal(printed, static_cast<int>(strlen(printed)) + 1);
+  const SendOutcome result =
+      session.SendToTerminal(printed, static_cast<int>(strlen(printed)) + 1);
   cJSON_free(printed);
   return result;
 }

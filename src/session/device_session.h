@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "session/executor.h"
 #include "session/log_split.h"
 #include "session/request.h"
+#include "session/send_outcome.h"
 #include "support/ov_ipc.h"
 
 inline constexpr int kDefaultTerminalPort = 13202;
@@ -82,6 +84,9 @@ class DeviceSession {
     std::function<void()> calibrationSucceeded;
     // Every text the terminal sent, as it arrived (for callers that judge answers).
     std::function<void(const std::string& text)> textReceived;
+    // The connection ended, or an attempt to make it again failed; after the
+    // texts that came before it. The window reconnects silently and sets none.
+    std::function<void()> connectionLost;
   };
 
   explicit DeviceSession(Executor& owner, DeliveryLimits limits = {});
@@ -103,15 +108,21 @@ class DeviceSession {
   const ov_ipc* Endpoint() const { return TerminalIpc.get(); }
 
   // The one send operation of all pages; length counts the text's NUL. Without
-  // an endpoint logs "not connected\n" and returns -1; on an idle endpoint (a
+  // an endpoint logs "not connected\n" (NotConnected); on an idle endpoint (a
   // failed connect or a reconnect under way) drops the text with a warning on
-  // OV_WARN and returns 0; otherwise returns what the endpoint's Send returns,
-  // logging "send failed\n" when that is -1 (a terminal that stopped reading).
-  int SendToTerminal(const char* text, int length);
+  // OV_WARN (NotConnected); otherwise hands it to the endpoint: Failed when that
+  // fails, logging "send failed\n" for a terminal that stopped reading.
+  SendOutcome SendToTerminal(const char* text, int length);
   // The same for one message produced in pieces (see ov_ipc::SendPieces); the
   // pieces end with the message's NUL.
-  int SendPiecesToTerminal(const std::function<std::string_view()>& next,
-                           const std::function<bool()>& whileFull = {});
+  SendOutcome SendPiecesToTerminal(const std::function<std::string_view()>& next,
+                                   const std::function<bool()>& whileFull = {});
+  // Owner thread, after a send that returned Sent: waits at most limit for the
+  // terminal's side to acknowledge every byte sent, since a large request fits
+  // in the socket's buffers long before it arrives. Sent when it did (or the
+  // platform cannot tell), Failed when the connection was lost first,
+  // Unconfirmed at the limit.
+  SendOutcome ConfirmDelivery(std::chrono::milliseconds limit);
 
   // Appends narrow text to the log file (when one is set) on the calling thread
   // and posts its pane pieces to the owner thread as one unit. Any thread.
@@ -137,6 +148,7 @@ class DeviceSession {
 
  private:
   void Dispatch(std::string_view text);
+  void NoteConnectionLost();
   // Log's work; the pane post carries ticket (may be empty).
   void AppendToLog(std::string_view text, PaneUnit unit, const PostedWorkLimit::Ticket& ticket);
   // Releases a receive thread waiting at the delivery bound, then joins it.
@@ -146,6 +158,7 @@ class DeviceSession {
   Hooks hooks_;
   // Which hooks are set, for the receive thread (hooks_ itself is the owner's).
   std::atomic<bool> wantsTexts_{false};
+  std::atomic<bool> wantsLoss_{false};
   std::shared_ptr<PostedWorkLimit> deliveryLimit_;
   std::unique_ptr<ov_ipc> TerminalIpc;
   ConnectCaption caption_ = ConnectCaption::Connect;
@@ -158,5 +171,5 @@ class DeviceSession {
 
 // Prints the request and hands the text with its terminating NUL to the
 // session's SendToTerminal; the text is released right after. Returns what
-// SendToTerminal returned, or -1 when the request could not be printed.
-int SendRequest(DeviceSession& session, const cJSON* request);
+// SendToTerminal returned, or Failed (ENOMEM) when the request could not be printed.
+SendOutcome SendRequest(DeviceSession& session, const cJSON* request);

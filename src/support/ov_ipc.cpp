@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -165,18 +166,74 @@ int ov_ipc::ConnectNow(const char* url) {
 
 void ov_ipc::ReplaceSocket(bool reuseAddress) {
   std::lock_guard<std::mutex> hold(mSocketLock);
-  ovsock::Close(mSock.load());
+  CloseNoting(mSock.load());
   ov_socket fresh = ovsock::CreateTcp();
   if (fresh != OV_INVALID_SOCKET && reuseAddress)
     ovsock::SetReuseAddress(fresh);
   mSock = fresh;
+  ++mConnection;
 }
 
 void ov_ipc::CloseSocketIf(ov_socket expected) {
   std::lock_guard<std::mutex> hold(mSocketLock);
   if (expected != OV_INVALID_SOCKET && mSock.load() == expected) {
-    ovsock::Close(expected);
+    CloseNoting(expected);
     mSock = OV_INVALID_SOCKET;
+  }
+}
+
+void ov_ipc::CloseNoting(ov_socket socket) {
+  if (socket == OV_INVALID_SOCKET)
+    return;
+  if (mSendConnection == mConnection) {
+    // A terminal that read a request and closed (a reboot) acknowledged it
+    // all; one that reset the connection part way through did not.
+    mClosedConnection = mConnection;
+    mClosedUnacknowledged = std::max(ovsock::UnacknowledgedBytes(socket), 0);
+    mClosedError = ECONNRESET;
+  }
+  ovsock::Close(socket);
+}
+
+int ov_ipc::DeliveryNow() {
+  if (mSendConnection == 0)
+    return ENOTCONN;
+  if (mSendError != 0)
+    return mSendError;
+  if (mSendConnection == mConnection && mSock.load() != OV_INVALID_SOCKET) {
+    const int unacknowledged = ovsock::UnacknowledgedBytes(mSock.load());
+    return unacknowledged > 0 ? EINPROGRESS : 0;
+  }
+  if (mSendConnection == mClosedConnection)
+    return mClosedUnacknowledged == 0 ? 0 : mClosedError;
+  return ECONNRESET;
+}
+
+int ov_ipc::WaitDelivered(int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  // No event tells of an acknowledgement, so the count is looked at again
+  // after a pause that grows from 1 to 16 ms: a loopback peer is seen at
+  // once, a real link's last round trip costs at most a pause more.
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    int delivery;
+    {
+      std::lock_guard<std::mutex> hold(mSocketLock);
+      delivery = DeliveryNow();
+    }
+    if (delivery != EINPROGRESS)
+      return delivery;
+    const auto now = Clock::now();
+    if (now >= deadline)
+      return EINPROGRESS;
+    std::unique_lock<std::mutex> hold(mWakeLock);
+    // Woken early only when the endpoint is going away.
+    if (mWake.wait_for(hold, std::min<Clock::duration>(pause, deadline - now),
+                       [this] { return mState.load() == OV_IPC_STATE_CLOSING; })) {
+      return ECONNRESET;
+    }
+    pause = std::min(pause * 2, std::chrono::milliseconds(16));
   }
 }
 
@@ -216,8 +273,12 @@ int ov_ipc::SendPieces(const std::function<std::string_view()>& next,
                        const std::function<bool()>& whileFull) {
   std::lock_guard<std::mutex> hold(mSocketLock);
   const ov_socket socket = mSock.load();
-  if (socket == OV_INVALID_SOCKET)
+  mSendConnection = mConnection;
+  mSendError = 0;
+  if (socket == OV_INVALID_SOCKET) {
+    mSendError = ENOTCONN;
     return -1;
+  }
   OV_LOG("OV_IPC", "[%s]ipc send start", mName);
   size_t total = 0;
   for (std::string_view piece = next(); !piece.empty(); piece = next()) {
@@ -227,6 +288,7 @@ int ov_ipc::SendPieces(const std::function<std::string_view()>& next,
     }
     // A failing send is not reported here; the receive side notices the loss.
     // A stalled one it would never notice, so the connection is shut down here.
+    mSendError = errno != 0 ? errno : EPIPE;
     if (errno == ETIMEDOUT) {
       OV_LOG("OV_WARN", "[%s]ipc send stalled for %d ms, connection shut down", mName,
              OV_IPC_SEND_STALL_MS);
@@ -305,6 +367,7 @@ void ov_ipc::ReceiveLoop() {
         if (fresh != OV_INVALID_SOCKET)
           ovsock::SetReuseAddress(fresh);
         mSock = fresh;
+        ++mConnection;
       }
       if (mState.load() == OV_IPC_STATE_IDLE) {
         if (!WaitBeforeReconnect())

@@ -72,6 +72,15 @@ class ov_ipc {
   // meanwhile, such as producing the next pieces (see ovsock::SendAll).
   int SendPieces(const std::function<std::string_view()>& next,
                  const std::function<bool()>& whileFull = {});
+  // Whether every byte of the messages sent on the present connection reached
+  // the peer's side: waits at most timeoutMs for its acknowledgement. 0 when it
+  // did (also where the platform cannot tell, once the send itself succeeded);
+  // EINPROGRESS when bytes are still unacknowledged at the deadline; the send's
+  // or the connection's error (ECONNRESET, EPIPE, ...) when it failed or was
+  // closed while bytes were still unacknowledged (ETIMEDOUT for a send that
+  // stalled); ENOTCONN when there was no connection to send on.
+  // A send that returned is no proof: a large message fits in the socket's buffers.
+  int WaitDelivered(int timeoutMs);
   // One receive call. The count, or 0 / a negative value once the connection is
   // gone, in which case the socket is closed.
   int Recv(void* buffer, int size);
@@ -99,6 +108,11 @@ class ov_ipc {
   bool RememberUrl(const char* url);
   void ReplaceSocket(bool reuseAddress);
   void CloseSocketIf(ov_socket expected);
+  // Under mSocketLock: closes the present socket, first noting what its last
+  // send left unacknowledged, for WaitDelivered.
+  void CloseNoting(ov_socket socket);
+  // Under mSocketLock: what WaitDelivered reports now, or EINPROGRESS to wait on.
+  int DeliveryNow();
   bool WaitBeforeReconnect();
   void Deliver(const char* text, int length);
   void ReceiveLoop();
@@ -127,6 +141,16 @@ class ov_ipc {
   std::condition_variable mWake;
   ovsock::WakePipe mWakePipe;
   std::atomic<bool> mInterrupted{false};
+
+  // Under mSocketLock. Each socket the endpoint takes up is a new connection
+  // number; the last send remembers its connection and error, and the last
+  // closed connection what it left unacknowledged and why it ended.
+  uint64_t mConnection = 1;
+  uint64_t mSendConnection = 0;
+  int mSendError = 0;
+  uint64_t mClosedConnection = 0;
+  int mClosedUnacknowledged = 0;
+  int mClosedError = 0;
 };
 
 // A new idle endpoint holding a fresh socket, or nullptr when no socket can be made.

@@ -10,7 +10,11 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <linux/sockios.h>
 #endif
 
 namespace ovsock {
@@ -270,6 +274,20 @@ ov_socket CreateUdp() {
   return NotInherited(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
 #else
   return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+#endif
+}
+
+int UnacknowledgedBytes(ov_socket s) {
+#ifdef __linux__
+  // SIOCOUTQ on a TCP socket: the bytes between the last acknowledged and the
+  // last written sequence number, so both unsent and in-flight bytes.
+  int count = 0;
+  if (s == OV_INVALID_SOCKET || ioctl(s, SIOCOUTQ, &count) != 0)
+    return -1;
+  return count;
+#else
+  (void)s;
+  return -1;
 #endif
 }
 

@@ -62,6 +62,10 @@ void SetReuseAddress(ov_socket s);
 // wait for the peer. (Windows waits at once.)
 bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs = -1,
              const std::function<bool()>& whileFull = {});
+// Bytes sent on s that the peer's side has not yet acknowledged (sent or not),
+// as far as the platform tells: -1 where it cannot (Windows), or on an error.
+// Linux keeps the count after a reset, so a reset socket still shows what never arrived.
+int UnacknowledgedBytes(ov_socket s);
 // One receive call, retried only when interrupted by a signal.
 int ReceiveOnce(ov_socket s, char* buffer, int size);
 

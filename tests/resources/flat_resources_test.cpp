@@ -99,7 +99,7 @@ TEST(FlatResources, BulkVisits) {
   SaveToAllWorker worker;
   auto run = [&](size_t visits) {
     SaveToAllJob job{std::vector<std::string>(visits, sim.Address()), false,
-                     BuildBulkSetConfigRequest("127.11.9.9", 9000, counter)};
+                     BuildServerSettingRequest("127.11.9.9", 9000, counter)};
     SaveToAllSummary summary;
     SaveToAllHooks hooks;
     hooks.log = [](std::string_view) {};

@@ -67,7 +67,7 @@ TEST(StartStop, BulkWorkerLeavesNoThreadOrSocket) {
     SaveToAllWorker worker;
     SaveToAllJob job{{silent.Address(), silent.Address()},
                      false,
-                     BuildBulkSetConfigRequest("127.11.9.9", 9000, counter)};
+                     BuildServerSettingRequest("127.11.9.9", 9000, counter)};
     ASSERT_TRUE(
         worker.Start(std::move(job), {}, hooks, [&](const SaveToAllSummary&) { finished = true; }))
         << "start " << start;

@@ -196,8 +196,8 @@ TEST_F(SessionTest, FailedConnectKeepsTheIdleEndpointUntilTheNextPress) {
 }
 
 TEST_F(SessionTest, SendWithoutConnectionLogsNotConnectedEveryTime) {
-  EXPECT_EQ(session.SendToTerminal("x", 2), -1);
-  EXPECT_EQ(session.SendToTerminal("y", 2), -1);
+  EXPECT_EQ(session.SendToTerminal("x", 2).status, SendStatus::NotConnected);
+  EXPECT_EQ(session.SendToTerminal("y", 2).status, SendStatus::NotConnected);
   owner.RunPending();
   EXPECT_EQ(pane.Text(), "not connected\r\nnot connected\r\n");
 }
@@ -209,7 +209,7 @@ TEST_F(SessionTest, SendOnTheIdleEndpointIsDroppedWithAWarningOnly) {
   session.ToggleConnection(Wide(closed));
   owner.RunPending();
   pane.Clear();
-  EXPECT_EQ(session.SendToTerminal("x", 2), 0);
+  EXPECT_EQ(session.SendToTerminal("x", 2).status, SendStatus::NotConnected);
   owner.RunPending();
   EXPECT_EQ(pane.Text(), "");
   ASSERT_EQ(log.Lines().size(), 1u);
@@ -224,7 +224,7 @@ TEST_F(SessionTest, RequestGoesOutFormattedWithItsNul) {
   const std::string expected =
       "{\n\t\"type\":\t\"shell_cmd\",\n\t\"version\":\t\"1.0\",\n\t\"seq\":\t0,\n"
       "\t\"cmd\":\t\"ls /customer\"\n}";
-  EXPECT_EQ(SendRequest(session, request.get()), static_cast<int>(expected.size()) + 1);
+  EXPECT_TRUE(SendRequest(session, request.get()).Whole());
   EXPECT_EQ(peer.ReadBytes(expected.size() + 1), expected + std::string(1, '\0'));
 }
 

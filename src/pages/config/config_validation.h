@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/server_setting.h"  // kInvalidServerPort
 #include "pages/config/config_form.h"
 
 // The messages, in the order of the checks.
-inline constexpr const char* kInvalidServerPort = "server port is invalid";
 inline constexpr const char* kInvalidDeviceIp = "device ip is invalid";
 inline constexpr const char* kInvalidGateway = "device gateway is invalid";
 inline constexpr const char* kInvalidNetmask = "device netmask is invalid";

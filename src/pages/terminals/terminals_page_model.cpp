@@ -1,5 +1,7 @@
 #include "pages/terminals/terminals_page_model.h"
 
+#include "support/text_encoding.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -83,8 +85,10 @@ std::optional<std::string> TerminalsPageModel::ClickRow(std::string_view deviceI
 const char* TerminalsPageModel::PressSaveToAll(std::u16string_view serverIp,
                                                std::u16string_view portText, bool reboot,
                                                std::vector<std::string> tickedDeviceIps) {
-  SaveToAllPress press = PrepareSaveToAll(serverIp, portText, reboot, std::move(tickedDeviceIps),
-                                          worker_.Running(), bulkCounter_);
+  SaveToAllPress press =
+      PrepareSaveToAll(WideToUtf8(serverIp, serverIp.size() * 3 + 1),
+                       WideToUtf8(portText, portText.size() * 3 + 1), reboot,
+                       std::move(tickedDeviceIps), worker_.Running(), bulkCounter_);
   if (press.refusal != nullptr)
     return press.refusal;
   runDone_ = 0;

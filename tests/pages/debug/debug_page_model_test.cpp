@@ -53,8 +53,7 @@ class DebugModelTest : public testing::Test {
   // "nothing" is known to be nothing, not a message still on its way.
   std::vector<std::string> Received() {
     const std::string marker = "#marker";
-    EXPECT_EQ(session.SendToTerminal(marker.c_str(), static_cast<int>(marker.size()) + 1),
-              static_cast<int>(marker.size()) + 1);
+    EXPECT_TRUE(session.SendToTerminal(marker.c_str(), static_cast<int>(marker.size()) + 1).Whole());
     std::vector<std::string> messages;
     for (std::string message = peer.ReadMessage(); message != marker;
          message = peer.ReadMessage()) {
@@ -131,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The four log calls come in order: "\ncore:", the command, "\nadapter:", the command.
 TEST_F(DebugModelTest, UpdateLogObjectsLogsFourTextsInOrder) {
   std::vector<PaneUnit> units;
-  session.SetHooks({[&](const PaneUnit& unit) { units.push_back(unit); }, {}, {}, {}});
+  session.SetHooks({[&](const PaneUnit& unit) { units.push_back(unit); }, {}, {}, {}, {}});
   UpdateLogObjects(session, {true, false});
   owner.RunPending();
   ASSERT_EQ(units.size(), 4u);

@@ -27,41 +27,44 @@ using ovtest::TempDir;
 // ---- the port box ------------------------------------------------------------------
 
 struct PortCase {
-  std::u16string text;
+  std::string text;
   std::optional<int> port;
 };
 
 class ServerPortTest : public testing::TestWithParam<PortCase> {};
 
 TEST_P(ServerPortTest, ReadsTheBoxAsTheHandlerDoes) {
-  EXPECT_EQ(ReadServerPort(GetParam().text), GetParam().port);
+  EXPECT_EQ(ParseServerPort(GetParam().text), GetParam().port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, ServerPortTest,
-    testing::Values(PortCase{u"0", std::nullopt}, PortCase{u"65536", std::nullopt},
-                    PortCase{u"", std::nullopt}, PortCase{u"1", 1}, PortCase{u"65535", 65535},
-                    PortCase{u"00080", 80}, PortCase{u"  80", 80}, PortCase{u"+80", 80},
-                    PortCase{u"-80", std::nullopt}, PortCase{u"8o", 8},
-                    PortCase{u"abc", std::nullopt}, PortCase{u"99999", std::nullopt},
+    testing::Values(PortCase{"0", std::nullopt}, PortCase{"65536", std::nullopt},
+                    PortCase{"", std::nullopt}, PortCase{"1", 1}, PortCase{"65535", 65535},
+                    PortCase{"00080", 80}, PortCase{"  80", 80}, PortCase{"+80", 80},
+                    PortCase{"-80", std::nullopt}, PortCase{"8o", 8},
+                    PortCase{"abc", std::nullopt}, PortCase{"99999", std::nullopt},
                     // More than the box's five characters: never read as "00008".
-                    PortCase{u"000080", std::nullopt}, PortCase{u"123456", std::nullopt}));
+                    PortCase{"000080", std::nullopt}, PortCase{"123456", std::nullopt},
+                    // Five characters are five, however many bytes they take in UTF-8.
+                    PortCase{"8\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90", 8},
+                    PortCase{"80\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90", std::nullopt}));
 
 // ---- the request, the reboot command, the log lines --------------------------------
 
 TEST(BulkRequest, SetsServerPortThenServerIpWithTheCountersSeq) {
   SequenceCounter counter;
-  const std::string first = BuildBulkSetConfigRequest("10.0.0.9", 8080, counter);
+  const std::string first = BuildServerSettingRequest("10.0.0.9", 8080, counter);
   EXPECT_EQ(first,
             ovtest::SetConfigWire(0, {"\"server_port\":\t8080", "\"server_ip\":\t\"10.0.0.9\""}));
-  EXPECT_EQ(BuildBulkSetConfigRequest("", 1, counter),
+  EXPECT_EQ(BuildServerSettingRequest("", 1, counter),
             ovtest::SetConfigWire(1, {"\"server_port\":\t1", "\"server_ip\":\t\"\""}));
   EXPECT_EQ(counter.Peek(), 2);
 }
 
 TEST(BulkRequest, RebootCommandIsTheFixedSixtyFourCharacterText) {
-  EXPECT_EQ(kBulkRebootCommand.size(), 64u);
-  EXPECT_EQ(std::string(kBulkRebootCommand),
+  EXPECT_EQ(kRebootCommand.size(), 64u);
+  EXPECT_EQ(std::string(kRebootCommand),
             "{\"type\":\"set_config_req\",\"version\":\"1.0\",\"seq\":1,\"cmd\":\"reboot\"}");
 }
 
@@ -131,13 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrepareSaveToAll, RefusalsComeInTheHandlersOrderAndLeaveTheCounter) {
   SequenceCounter counter;
-  EXPECT_STREQ(PrepareSaveToAll(u"10.0.0.9", u"0", false, {"a"}, true, counter).refusal,
+  EXPECT_STREQ(PrepareSaveToAll("10.0.0.9", "0", false, {"a"}, true, counter).refusal,
                "server port is invalid");
-  EXPECT_STREQ(PrepareSaveToAll(u"10.0.0.9", u"", false, {"a"}, false, counter).refusal,
+  EXPECT_STREQ(PrepareSaveToAll("10.0.0.9", "", false, {"a"}, false, counter).refusal,
                "server port is invalid");
-  EXPECT_STREQ(PrepareSaveToAll(std::u16string(32, u'h'), u"80", false, {}, true, counter).refusal,
+  EXPECT_STREQ(PrepareSaveToAll(std::string(32, 'h'), "80", false, {}, true, counter).refusal,
                kServerIpTooLong);
-  EXPECT_STREQ(PrepareSaveToAll(u"10.0.0.9", u"80", false, {"a"}, true, counter).refusal,
+  EXPECT_STREQ(PrepareSaveToAll("10.0.0.9", "80", false, {"a"}, true, counter).refusal,
                "save to all is running!");
   EXPECT_EQ(counter.Peek(), 0);
 }
@@ -145,7 +148,7 @@ TEST(PrepareSaveToAll, RefusalsComeInTheHandlersOrderAndLeaveTheCounter) {
 TEST(PrepareSaveToAll, AcceptedPressBuildsTheJobEvenWithNoTerminal) {
   SequenceCounter counter;
   SaveToAllPress press =
-      PrepareSaveToAll(std::u16string(31, u'h'), u"00080", true, {}, false, counter);
+      PrepareSaveToAll(std::string(31, 'h'), "00080", true, {}, false, counter);
   EXPECT_EQ(press.refusal, nullptr);
   EXPECT_TRUE(press.job.deviceIps.empty());
   EXPECT_TRUE(press.job.reboot);
@@ -154,7 +157,7 @@ TEST(PrepareSaveToAll, AcceptedPressBuildsTheJobEvenWithNoTerminal) {
                 0, {"\"server_port\":\t80", "\"server_ip\":\t\"" + std::string(31, 'h') + "\""}));
   EXPECT_EQ(counter.Peek(), 1);
   // The server IP is not checked: an empty box is sent as it is.
-  press = PrepareSaveToAll(u"", u"1", false, {"10.0.0.1", "10.0.0.2"}, false, counter);
+  press = PrepareSaveToAll("", "1", false, {"10.0.0.1", "10.0.0.2"}, false, counter);
   EXPECT_EQ(press.job.deviceIps, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
   EXPECT_EQ(press.job.request,
             ovtest::SetConfigWire(1, {"\"server_port\":\t1", "\"server_ip\":\t\"\""}));
@@ -188,7 +191,7 @@ SaveToAllJob Job(std::vector<std::string> terminals, bool reboot = false) {
   SequenceCounter counter;
   counter.Take();
   counter.Take();
-  return {std::move(terminals), reboot, BuildBulkSetConfigRequest("127.8.9.9", 9000, counter)};
+  return {std::move(terminals), reboot, BuildServerSettingRequest("127.8.9.9", 9000, counter)};
 }
 
 std::vector<std::string> Lines(const std::string& terminal, std::vector<const char*> whats) {
@@ -266,8 +269,8 @@ TEST(SaveToAllRun, ATerminalThatNeverAnswersHoldsTheRunForTheTimeOutOnly) {
   EXPECT_EQ(outcome.results[0], silent.Address() + " no answer");
   // Two waits of three seconds for the silent one (the answer, then the
   // reboot's); none for the other.
-  EXPECT_GE(outcome.took, 2 * kBulkAnswerTimeout - 50ms);
-  EXPECT_LT(outcome.took, 2 * kBulkAnswerTimeout + 3s);
+  EXPECT_GE(outcome.took, 2 * kEngineAnswerTimeout - 50ms);
+  EXPECT_LT(outcome.took, 2 * kEngineAnswerTimeout + 3s);
 }
 
 TEST(SaveToAllRun, ATerminalThatClosesInsteadOfAnsweringTheRebootLogsNothingForIt) {
@@ -276,7 +279,7 @@ TEST(SaveToAllRun, ATerminalThatClosesInsteadOfAnsweringTheRebootLogsNothingForI
   EXPECT_EQ(outcome.texts,
             Lines(sim.Address(), {"connect success", "set config success", "disconnect success"}));
   // The close ends the wait at once.
-  EXPECT_LT(outcome.took, kBulkAnswerTimeout);
+  EXPECT_LT(outcome.took, kEngineAnswerTimeout);
 }
 
 TEST(SaveToAllRun, ANoAnswerBecauseTheTerminalClosedIsASetConfigFailure) {
@@ -285,7 +288,7 @@ TEST(SaveToAllRun, ANoAnswerBecauseTheTerminalClosedIsASetConfigFailure) {
   EXPECT_EQ(outcome.texts,
             Lines(sim.Address(), {"connect success", "set config failed", "disconnect success"}));
   EXPECT_EQ(outcome.results, (std::vector<std::string>{sim.Address() + " no answer"}));
-  EXPECT_LT(outcome.took, kBulkAnswerTimeout);
+  EXPECT_LT(outcome.took, kEngineAnswerTimeout);
 }
 
 TEST(SaveToAllRun, AnAnswerWithoutANulWithin255BytesIsJudgedOnThose) {
@@ -323,7 +326,7 @@ TEST(SaveToAllRun, AResetWhileWaitingForTheAnswerEndsTheVisitAtOnce) {
   EXPECT_EQ(outcome.texts,
             Lines(address, {"connect success", "set config failed", "disconnect success"}));
   EXPECT_EQ(outcome.results, (std::vector<std::string>{address + " no answer"}));
-  EXPECT_LT(outcome.took, kBulkAnswerTimeout);
+  EXPECT_LT(outcome.took, kEngineAnswerTimeout);
 }
 
 TEST(SaveToAllRun, NoTerminalsMeansNoLines) {

@@ -1,0 +1,222 @@
+// The terminal engine against scripted loopback terminals: the typed outcome
+// of every way a visit can end, the answers and events, and runs over several
+// terminals at once.
+#include "engine/terminal_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/loopback.h"
+#include "common/wait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ovtest::LoopbackListener;
+using ovtest::PeerConnection;
+
+// A terminal on its own loopback listener that plays a script on the one
+// connection it accepts, on a thread of its own.
+class ScriptedTerminal {
+ public:
+  using Script = std::function<void(PeerConnection&)>;
+  explicit ScriptedTerminal(Script script, const std::string& host = "127.0.0.1")
+      : listener_(host), thread_([this, script = std::move(script)] {
+          PeerConnection peer = listener_.Accept();
+          if (peer.Valid())
+            script(peer);
+        }) {}
+  ~ScriptedTerminal() { thread_.join(); }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(listener_.Port()); }
+
+ private:
+  LoopbackListener listener_;
+  std::thread thread_;
+};
+
+std::string WithNul(const std::string& text) {
+  return text + std::string(1, '\0');
+}
+
+bool IsYes(std::string_view answer) {
+  return answer == "yes";
+}
+
+TerminalOperation AskThenTell() {
+  return TerminalOperation{{{"ask", &IsYes}, {"tell", {}}}};
+}
+
+EngineSettings Quick() {
+  EngineSettings settings;
+  settings.answerTimeout = 300ms;
+  return settings;
+}
+
+struct Recorded {
+  std::vector<std::string> events;
+  EngineEvents Events() {
+    EngineEvents events;
+    events.connected = [this](size_t index, const std::string&, bool connected) {
+      this->events.push_back(std::to_string(index) + (connected ? " connected" : " no connection"));
+    };
+    events.answered = [this](size_t index, const std::string&, size_t step,
+                             const std::string& answer, Outcome decided) {
+      this->events.push_back(std::to_string(index) + " step " + std::to_string(step) + " '" +
+                             answer + "' " + OutcomeText(decided));
+    };
+    events.finished = [this](size_t index, const TerminalOutcome& outcome) {
+      this->events.push_back(std::to_string(index) + " finished " + OutcomeText(outcome.outcome));
+    };
+    return events;
+  }
+};
+
+TEST(TerminalEngine, EachStepIsSentWithItsNulAndTheFirstJudgedAnswerDecides) {
+  std::string received;
+  ScriptedTerminal terminal([&](PeerConnection& peer) {
+    received += WithNul(peer.ReadMessage());
+    peer.Send(WithNul("yes"));
+    received += WithNul(peer.ReadMessage());
+    peer.Send(WithNul("ok, rebooting"));
+  });
+  Recorded recorded;
+  EngineStop stop;
+  const EngineRun run =
+      RunOperation({terminal.Address()}, AskThenTell(), Quick(), recorded.Events(), stop);
+  ASSERT_EQ(run.outcomes.size(), 1u);
+  const TerminalOutcome& outcome = run.outcomes[0];
+  EXPECT_EQ(outcome.terminal, terminal.Address());
+  EXPECT_EQ(outcome.outcome, Outcome::Success);
+  EXPECT_EQ(outcome.answers, (std::vector<std::string>{"yes", "ok, rebooting"}));
+  EXPECT_EQ(outcome.reason, "");
+  EXPECT_EQ(received, std::string("ask\0tell\0", 9));
+  EXPECT_EQ(recorded.events,
+            (std::vector<std::string>{"0 connected", "0 step 0 'yes' success",
+                                      "0 step 1 'ok, rebooting' success", "0 finished success"}));
+  EXPECT_TRUE(run.AllSucceeded(1));
+}
+
+struct EndCase {
+  const char* name;
+  ScriptedTerminal::Script script;
+  Outcome outcome;
+  const char* reason;
+};
+
+class VisitEndTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(VisitEndTest, TheOutcomeSaysHowTheVisitEnded) {
+  ScriptedTerminal terminal(GetParam().script);
+  EngineStop stop;
+  const EngineRun run = RunOperation({terminal.Address()}, TerminalOperation{{{"ask", &IsYes}}},
+                                     Quick(), {}, stop);
+  ASSERT_EQ(run.outcomes.size(), 1u);
+  EXPECT_EQ(run.outcomes[0].outcome, GetParam().outcome);
+  EXPECT_EQ(run.outcomes[0].reason, GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, VisitEndTest,
+    testing::Values(
+        EndCase{"said_no",
+                [](PeerConnection& peer) {
+                  peer.ReadMessage();
+                  peer.Send(WithNul("no"));
+                },
+                Outcome::Refused, ""},
+        EndCase{"answer_in_three_segments_still_counts",
+                [](PeerConnection& peer) {
+                  peer.ReadMessage();
+                  peer.Send("y");
+                  peer.Send("e");
+                  peer.Send(WithNul("s"));
+                },
+                Outcome::Success, ""},
+        EndCase{"closed_without_an_answer",
+                [](PeerConnection& peer) {
+                  peer.ReadMessage();
+                  peer.Close();
+                },
+                Outcome::ConnectionLost, "closed by the terminal"},
+        EndCase{"silent_until_the_time_out",
+                [](PeerConnection& peer) {
+                  peer.ReadMessage();
+                  peer.ReadMessage(2s);  // until the engine closes its side
+                },
+                Outcome::NoAnswer, ""}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST(TerminalEngine, NoConnectionMeansNoAnswersAndNoSteps) {
+  Recorded recorded;
+  EngineStop stop;
+  const std::string nobody = "127.0.0.1:" + std::to_string(ovtest::UnusedPort());
+  const EngineRun run =
+      RunOperation({nobody}, AskThenTell(), Quick(), recorded.Events(), stop);
+  ASSERT_EQ(run.outcomes.size(), 1u);
+  EXPECT_EQ(run.outcomes[0].outcome, Outcome::ConnectFailed);
+  EXPECT_TRUE(run.outcomes[0].answers.empty());
+  EXPECT_EQ(recorded.events,
+            (std::vector<std::string>{"0 no connection", "0 finished connect failed"}));
+}
+
+TEST(TerminalEngine, AnOperationWithNothingToJudgeSucceedsOnceItsRequestsWentOut) {
+  ScriptedTerminal terminal([](PeerConnection& peer) {
+    peer.ReadMessage();
+    peer.Close();  // a reboot: the terminal goes away without a word
+  });
+  EngineStop stop;
+  const EngineRun run =
+      RunOperation({terminal.Address()}, TerminalOperation{{{"reboot", {}}}}, Quick(), {}, stop);
+  ASSERT_EQ(run.outcomes.size(), 1u);
+  EXPECT_EQ(run.outcomes[0].outcome, Outcome::Success);
+  EXPECT_EQ(run.outcomes[0].answers, (std::vector<std::string>{""}));
+}
+
+TEST(TerminalEngine, SeveralAtOnceKeepTheOrderGivenAndCountEachOutcome) {
+  auto answering = [](const char* answer) {
+    return [answer](PeerConnection& peer) {
+      peer.ReadMessage();
+      peer.Send(WithNul(answer));
+    };
+  };
+  ScriptedTerminal first(answering("yes"));
+  ScriptedTerminal second(answering("no"));
+  ScriptedTerminal third(answering("yes"));
+  const std::string nobody = "127.0.0.1:" + std::to_string(ovtest::UnusedPort());
+  EngineSettings settings = Quick();
+  settings.jobs = 3;
+  EngineStop stop;
+  const std::vector<std::string> terminals = {first.Address(), second.Address(), nobody,
+                                              third.Address()};
+  const EngineRun run = RunOperation(terminals, TerminalOperation{{{"ask", &IsYes}}}, settings,
+                                     {}, stop);
+  ASSERT_EQ(run.outcomes.size(), 4u);
+  for (size_t i = 0; i < terminals.size(); ++i)
+    EXPECT_EQ(run.outcomes[i].terminal, terminals[i]);
+  EXPECT_EQ(run.Count(Outcome::Success), 2u);
+  EXPECT_EQ(run.Count(Outcome::Refused), 1u);
+  EXPECT_EQ(run.Count(Outcome::ConnectFailed), 1u);
+  EXPECT_FALSE(run.AllSucceeded(4));
+}
+
+TEST(TerminalEngine, AStoppedRunVisitsNothingMore) {
+  EngineStop stop;
+  stop.Request();
+  const EngineRun run = RunOperation({"127.0.0.1:1", "127.0.0.1:2"}, AskThenTell(), Quick(), {}, stop);
+  EXPECT_TRUE(run.outcomes.empty());
+}
+
+TEST(TerminalEngine, OutcomeTexts) {
+  EXPECT_STREQ(OutcomeText(Outcome::Success), "success");
+  EXPECT_STREQ(OutcomeText(Outcome::Refused), "failed");
+  EXPECT_STREQ(OutcomeText(Outcome::NoAnswer), "no answer");
+  EXPECT_STREQ(OutcomeText(Outcome::ConnectFailed), "connect failed");
+  EXPECT_STREQ(OutcomeText(Outcome::NotSent), "not sent");
+  EXPECT_STREQ(OutcomeText(Outcome::ConnectionLost), "connection lost");
+}
+
+}  // namespace
