@@ -35,7 +35,6 @@ int RunUpload(CliContext& context, const PackageKind& kind, const std::string& p
   return sent ? kExitDone : kExitNoAnswer;
 }
 
-
 int RunSetProto(CliContext& context, const CliArguments& arguments) {
   std::optional<int> protocol;
   const bool wiegand = arguments.Has("--wiegand");

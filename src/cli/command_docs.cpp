@@ -189,7 +189,8 @@ std::string FillManPage(const std::string& pageTemplate, const std::vector<CliOp
       globalPlaceholders.insert(option.value);
   }
   for (const CliOption& option : globals)
-    options += ".TP\n" + RoffOption(option) + "\n" + RoffProse(option.help, globalPlaceholders) + "\n";
+    options +=
+        ".TP\n" + RoffOption(option) + "\n" + RoffProse(option.help, globalPlaceholders) + "\n";
 
   std::string list;
   for (const CliCommand& command : commands) {
@@ -200,16 +201,15 @@ std::string FillManPage(const std::string& pageTemplate, const std::vector<CliOp
       continue;
     list += ".RS\n";
     for (const CliOption& option : command.options) {
-      list += ".IP \"" + RoffOption(option) + "\" 4\n" + RoffProse(option.help, placeholders) +
-              "\n";
+      list +=
+          ".IP \"" + RoffOption(option) + "\" 4\n" + RoffProse(option.help, placeholders) + "\n";
     }
     list += ".RE\n";
   }
   return ReplaceLine(ReplaceLine(pageTemplate, "@OPTIONS@", options), "@COMMANDS@", list);
 }
 
-std::string FillCompletion(const std::string& scriptTemplate,
-                           const std::vector<CliOption>& globals,
+std::string FillCompletion(const std::string& scriptTemplate, const std::vector<CliOption>& globals,
                            const std::vector<CliCommand>& commands) {
   std::vector<std::string> names;
   for (const CliCommand& command : commands)

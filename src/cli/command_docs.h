@@ -17,8 +17,7 @@ std::string FillManPage(const std::string& pageTemplate, const std::vector<CliOp
 
 // The line "@COMMAND_TABLES@" of the completion script's template replaced by
 // the shell functions that say what each command and option takes.
-std::string FillCompletion(const std::string& scriptTemplate,
-                           const std::vector<CliOption>& globals,
+std::string FillCompletion(const std::string& scriptTemplate, const std::vector<CliOption>& globals,
                            const std::vector<CliCommand>& commands);
 
 // Text for roff: backslashes and hyphens escaped, a leading dot or quote kept

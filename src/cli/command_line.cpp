@@ -90,8 +90,7 @@ bool IsRepeated(const CliPositional& positional) {
 }
 
 // Column layout of --help: "  LEFT  TEXT", TEXT starting at column.
-void AddHelpLine(std::string& help, const std::string& left, std::string_view text,
-                 size_t column) {
+void AddHelpLine(std::string& help, const std::string& left, std::string_view text, size_t column) {
   std::string line = "  " + left;
   line.resize(std::max(line.size() + 2, column), ' ');
   // Lines of the text after the first are indented to its column.
@@ -154,8 +153,9 @@ const std::vector<CliOption>& GlobalCliOptions() {
   return options;
 }
 
-std::variant<CliArguments, std::string> ParseCommandArguments(
-    const CliCommand& command, const std::vector<std::string>& words, bool optionsEnded) {
+std::variant<CliArguments, std::string> ParseCommandArguments(const CliCommand& command,
+                                                              const std::vector<std::string>& words,
+                                                              bool optionsEnded) {
   CliArguments read;
   read.declared = &command.options;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -184,7 +184,7 @@ std::variant<CliArguments, std::string> ParseCommandArguments(
 }
 
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& words,
-                                                         const std::vector<CliCommand>& commands) {
+                                                        const std::vector<CliCommand>& commands) {
   CommandLine line;
   CliArguments globals;
   globals.declared = &GlobalCliOptions();

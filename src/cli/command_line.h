@@ -41,10 +41,10 @@ struct CliNumber {
 };
 
 struct CliOption {
-  const char* name;              // "--jobs"
-  const char* value = nullptr;   // the value's name in the usage ("N"); nullptr for a flag
-  const char* help = "";         // what it does, for the man page and the global --help
-  bool required = false;         // a missing one is a usage error
+  const char* name;             // "--jobs"
+  const char* value = nullptr;  // the value's name in the usage ("N"); nullptr for a flag
+  const char* help = "";        // what it does, for the man page and the global --help
+  bool required = false;        // a missing one is a usage error
   std::optional<CliNumber> number = std::nullopt;  // the value is a number, checked by the parser
   CliCompletion completion = CliCompletion::None;
   const char* words = "";  // CliCompletion::Words: the values offered, blank between
@@ -67,9 +67,10 @@ struct CliPositional {
 // What one command line gave a command: its positional arguments and options.
 struct CliArguments {
   std::vector<std::string> positional;
-  std::map<std::string, std::string, std::less<>> values;  // option -> its last value ("" for a flag)
-  std::map<std::string, int, std::less<>> numbers;          // number options, as numbers
-  const std::vector<CliOption>* declared = nullptr;       // the command's options
+  std::map<std::string, std::string, std::less<>>
+      values;                                        // option -> its last value ("" for a flag)
+  std::map<std::string, int, std::less<>> numbers;   // number options, as numbers
+  const std::vector<CliOption>* declared = nullptr;  // the command's options
 
   const std::string& operator[](size_t index) const { return positional.at(index); }
   size_t size() const { return positional.size(); }
@@ -119,12 +120,13 @@ struct CommandLine {
 // "usage: ovconfigctl [options] SYNOPSIS" for positional arguments too few or
 // too many or a required option missing.
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& words,
-                                                         const std::vector<CliCommand>& commands);
+                                                        const std::vector<CliCommand>& commands);
 
 // The command's own part of a command line (the words after its name);
 // optionsEnded when a "--" came before the name.
-std::variant<CliArguments, std::string> ParseCommandArguments(
-    const CliCommand& command, const std::vector<std::string>& words, bool optionsEnded = false);
+std::variant<CliArguments, std::string> ParseCommandArguments(const CliCommand& command,
+                                                              const std::vector<std::string>& words,
+                                                              bool optionsEnded = false);
 
 // "save-server --server IP --port P [--reboot] [--jobs N] TERMINAL...": the
 // positional arguments that occur once or optionally, then the options, then a

@@ -23,7 +23,6 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
-
 int RunGetConfig(CliContext& context, const CliArguments& arguments) {
   const std::string* out = arguments.Value("--out");
   const std::string outPath = out != nullptr ? *out : std::string();
@@ -181,10 +180,7 @@ const std::vector<CliCommand>& ConfigCommands() {
       {.name = "set-config",
        .positionals = {{.name = "FORM.json", .completion = CliCompletion::Files},
                        {.name = "TERMINAL", .occurs = CliOccurs::Repeated}},
-       .options = {{.name = "--jobs",
-                    .value = "N",
-                    .help = kJobsHelp,
-                    .number = kJobsNumber}},
+       .options = {{.name = "--jobs", .value = "N", .help = kJobsHelp, .number = kJobsNumber}},
        .summary = "check the form in FORM.json and send it to the terminal, or to each TERMINAL",
        .description = "Check the form in FORM.json and send it, as the window's \"save config\" "
                       "does. With one or more TERMINAL addresses the checked form goes to each of "

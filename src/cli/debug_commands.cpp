@@ -129,7 +129,6 @@ int SendAndShowAnswers(CliContext& context, const std::function<void()>& send) {
   return kExitDone;
 }
 
-
 // The components chosen by --core and --adapter.
 LogTargets ChosenTargets(const CliArguments& arguments) {
   LogTargets targets;
@@ -176,9 +175,8 @@ int RunTag(CliContext& context, const CliArguments& arguments) {
                             " characters");
   }
 
-  return SendAndShowAnswers(context, [&] {
-    SwitchLogTag(context.session, targets, *tag, arguments[0] == "open");
-  });
+  return SendAndShowAnswers(
+      context, [&] { SwitchLogTag(context.session, targets, *tag, arguments[0] == "open"); });
 }
 
 int RunShell(CliContext& context, const CliArguments& arguments) {
@@ -198,8 +196,7 @@ int RunShell(CliContext& context, const CliArguments& arguments) {
 }
 
 int RunCalibrate(CliContext& context, const CliArguments& arguments) {
-  const std::optional<std::u16string> value =
-      FieldText(arguments[0], kCalibrationValueCharacters);
+  const std::optional<std::u16string> value = FieldText(arguments[0], kCalibrationValueCharacters);
   if (!value) {
     return ReportUsageError("VALUE takes at most " + std::to_string(kCalibrationValueCharacters) +
                             " characters");
@@ -257,7 +254,8 @@ const std::vector<CliCommand>& DebugCommands() {
                       "quiet.",
        .run = &RunLogcat},
       {.name = "tag",
-       .positionals = {{.name = "open|close", .completion = CliCompletion::Words,
+       .positionals = {{.name = "open|close",
+                        .completion = CliCompletion::Words,
                         .words = "open close"},
                        {.name = "TAG"}},
        .options = {{.name = "--core", .help = "for the core"},

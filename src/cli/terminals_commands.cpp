@@ -169,7 +169,6 @@ std::string Listing(const std::vector<Listed>& terminals, ListingFormat format) 
   return out;
 }
 
-
 int RunDiscover(CliContext& context, const CliArguments& arguments) {
   const int seconds = arguments.Number("--seconds", kDefaultDiscoverSeconds);
   const auto port = static_cast<uint16_t>(arguments.Number("--port", kDiscoveryPort));
@@ -219,8 +218,8 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
   const std::u16string serverIp = TypedText(*arguments.Value("--server"));
   const std::u16string portText = TypedText(*arguments.Value("--port"));
   SequenceCounter counter;
-  SaveToAllPress press = PrepareSaveToAll(serverIp, portText, arguments.Has("--reboot"),
-                                          terminals, /*running=*/false, counter);
+  SaveToAllPress press = PrepareSaveToAll(serverIp, portText, arguments.Has("--reboot"), terminals,
+                                          /*running=*/false, counter);
   if (press.refusal != nullptr) {
     (void)fprintf(stderr, "%s\n", press.refusal);
     return kExitUsage;
@@ -307,8 +306,7 @@ const std::vector<CliCommand>& TerminalsCommands() {
                     .required = true},
                    {.name = "--reboot", .help = "reboot each terminal afterwards"},
                    {.name = "--jobs", .value = "N", .help = kJobsHelp, .number = kJobsNumber}},
-       .summary =
-           "point each TERMINAL at the server IP:P (and reboot it), as the bulk button does",
+       .summary = "point each TERMINAL at the server IP:P (and reboot it), as the bulk button does",
        .description = "Point each TERMINAL at the server IP:P (and reboot it), as the Terminals "
                       "tab's bulk button does; prints the \"[save to all]\" lines, a terminal's "
                       "lines together, and a summary on standard error.",

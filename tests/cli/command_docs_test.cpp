@@ -36,12 +36,16 @@ const std::vector<CliCommand>& TestCommands() {
                     .help = "how it looks",
                     .completion = CliCompletion::Words,
                     .words = "table json"},
-                   {.name = "--out", .value = "FILE", .help = "into FILE.", .required = true,
+                   {.name = "--out",
+                    .value = "FILE",
+                    .help = "into FILE.",
+                    .required = true,
                     .completion = CliCompletion::Files},
                    {.name = "--jobs", .value = "N", .help = "N at once"},
                    {.name = "--core", .help = "the core"}},
        .summary = "s",
-       .description = "Writes FILE to each TERMINAL, N at once (FILE.json is FILE's); FILEX is not.",
+       .description =
+           "Writes FILE to each TERMINAL, N at once (FILE.json is FILE's); FILEX is not.",
        .run = &NoRun},
   };
   return commands;
@@ -55,9 +59,10 @@ TEST(RoffText, EscapesHyphensBackslashesAndLeadingDots) {
 }
 
 TEST(FillManPage, PutsTheOptionsAndCommandsInPlaceOfTheirLines) {
-  const std::string page = FillManPage(".TH X 1\n.SH OPTIONS\n@OPTIONS@\n.SH COMMANDS\n@COMMANDS@\n"
-                                       ".SH EXIT STATUS\nsee @COMMANDS@ above\n",
-                                       TestGlobals(), TestCommands());
+  const std::string page = FillManPage(
+      ".TH X 1\n.SH OPTIONS\n@OPTIONS@\n.SH COMMANDS\n@COMMANDS@\n"
+      ".SH EXIT STATUS\nsee @COMMANDS@ above\n",
+      TestGlobals(), TestCommands());
   EXPECT_EQ(page,
             ".TH X 1\n"
             ".SH OPTIONS\n"

@@ -101,9 +101,7 @@ TEST(ParseCommandLine, FollowsTheSameRulesForEveryCommand) {
       {{"copy", "--", "a", "b", "c"}, kCopyUsage},
       {{"send", "t1"}, "usage: ovconfigctl [options] send --server IP TERMINAL..."},
       {{"send", "--server", "s"}, "usage: ovconfigctl [options] send --server IP TERMINAL..."},
-      {{"send", "t1", "--server", "s", "t2"},
-       "",
-       {"send", {"t1", "t2"}, {{"--server", "s"}}}},
+      {{"send", "t1", "--server", "s", "t2"}, "", {"send", {"t1", "t2"}, {{"--server", "s"}}}},
       {{"list"}, "", {"list", {}, {}}},
       {{"list", "x", "y", "z"}, "", {"list", {"x", "y", "z"}, {}}},
       // The command itself.
@@ -138,8 +136,8 @@ TEST(ParseCommandLine, FollowsTheSameRulesForEveryCommand) {
 }
 
 TEST(ParseCommandLine, ReadsTheGlobalOptions) {
-  auto result = ParseCommandLine({"--terminal", "10.0.0.2:13202", "--wait=250", "copy", "a"},
-                                 TestCommands());
+  auto result =
+      ParseCommandLine({"--terminal", "10.0.0.2:13202", "--wait=250", "copy", "a"}, TestCommands());
   ASSERT_TRUE(std::holds_alternative<CommandLine>(result));
   const CommandLine& line = std::get<CommandLine>(result);
   EXPECT_EQ(line.options.terminal, "10.0.0.2:13202");
