@@ -52,7 +52,7 @@ std::string RoffOption(const CliOption& option) {
 }
 
 std::string RoffPositional(const CliPositional& positional) {
-  const std::string name = RoffName(positional.name);
+  std::string name = RoffName(positional.name);
   switch (positional.occurs) {
     case CliOccurs::Once:
       return name;
@@ -212,6 +212,7 @@ std::string FillManPage(const std::string& pageTemplate, const std::vector<CliOp
 std::string FillCompletion(const std::string& scriptTemplate, const std::vector<CliOption>& globals,
                            const std::vector<CliCommand>& commands) {
   std::vector<std::string> names;
+  names.reserve(commands.size());
   for (const CliCommand& command : commands)
     names.push_back(command.name);
   std::vector<std::string> globalNames;
