@@ -11,15 +11,6 @@
 
 namespace {
 
-// Arguments arrive in the locale's encoding (UTF-8), as if typed into the page.
-std::u16string Typed(const std::string& argument) {
-  try {
-    return Utf8ToWide(argument);
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
 int ConnectAndSend(CliContext& context, const std::function<void()>& send) {
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
@@ -44,32 +35,17 @@ int RunUpload(CliContext& context, const PackageKind& kind, const std::string& p
   return sent ? kExitDone : kExitNoAnswer;
 }
 
-}  // namespace
-
-int RunSetProto(CliContext& context, const std::vector<std::string>& arguments) {
+int RunSetProto(CliContext& context, const CliArguments& arguments) {
   std::optional<int> protocol;
-  bool wiegand = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--wiegand") {
-      wiegand = true;
-      continue;
-    }
-    std::string value;
-    if (argument == "--protocol" && i + 1 < arguments.size())
-      value = arguments[++i];
-    else if (argument.rfind("--protocol=", 0) == 0)
-      value = argument.substr(sizeof("--protocol=") - 1);
-    else
-      return ReportUsageError(
-          "usage: ovconfigctl [options] set-proto [--protocol N|NAME] [--wiegand]");
-    protocol = ProtocolIndexFromArgument(value);
+  const bool wiegand = arguments.Has("--wiegand");
+  if (const std::string* value = arguments.Value("--protocol")) {
+    protocol = ProtocolIndexFromArgument(*value);
     if (!protocol)
       return ReportUsageError("'--protocol' takes 0 to 5 or a protocol name such as " +
-                              std::string(kProtocols[0].protoName) + ", not '" + value + "'");
+                              std::string(kProtocols[0].protoName) + ", not '" + *value + "'");
   }
   if (!protocol && !wiegand)
-    return ReportUsageError("set-proto needs '--protocol N|NAME' or '--wiegand'");
+    return ReportCommandUsage(context);
   SequenceCounter counter;
   return ConnectAndSend(context, [&] {
     SaveAdaptationProto(context.session, protocol.value_or(0),
@@ -77,9 +53,11 @@ int RunSetProto(CliContext& context, const std::vector<std::string>& arguments) 
   });
 }
 
-int RunWifi(CliContext& context, const std::vector<std::string>& arguments) {
+int RunWifi(CliContext& context, const CliArguments& arguments) {
   const WifiCommandLine built =
-      BuildWifiCommandLine({Typed(arguments[0]), Typed(arguments[1]), Typed(arguments[2])});
+      // Arguments arrive in the locale's encoding (UTF-8), as if typed into the page.
+      BuildWifiCommandLine(
+          {TypedText(arguments[0]), TypedText(arguments[1]), TypedText(arguments[2])});
   if (built.refusal != nullptr) {
     (void)fprintf(stderr, "ovconfigctl: %s", built.refusal);
     return kExitUsage;
@@ -87,19 +65,64 @@ int RunWifi(CliContext& context, const std::vector<std::string>& arguments) {
   return ConnectAndSend(context, [&] { SendWifiCommand(context.session, built.line); });
 }
 
-int RunUploadApp(CliContext& context, const std::vector<std::string>& arguments) {
+int RunUploadApp(CliContext& context, const CliArguments& arguments) {
   return RunUpload(context, kApplicationPackage, arguments[0]);
 }
 
-int RunUploadUi(CliContext& context, const std::vector<std::string>& arguments) {
+int RunUploadUi(CliContext& context, const CliArguments& arguments) {
   return RunUpload(context, kUiResourcePackage, arguments[0]);
 }
 
-int RunSetLanguage(CliContext& context, const std::vector<std::string>& arguments) {
+int RunSetLanguage(CliContext& context, const CliArguments& arguments) {
   const std::optional<int> language = LanguageIndexFromArgument(arguments[0]);
   if (!language)
     return ReportUsageError("set-language takes 0 to 2 or a language name such as " +
                             std::string(kLanguageNames[0]) + ", not '" + arguments[0] + "'");
   SequenceCounter counter;
   return ConnectAndSend(context, [&] { SaveLanguage(context.session, *language, counter); });
+}
+
+}  // namespace
+
+const std::vector<CliCommand>& AdapterCommands() {
+  static const std::vector<CliCommand> commands = {
+      {.name = "set-proto",
+       .options = {{.name = "--protocol",
+                    .value = "N|NAME",
+                    .help = "the server protocol: radio button N (0-5) or its proto_name",
+                    .completion = CliCompletion::Words,
+                    .words = "0 1 2 3 4 5"},
+                   {.name = "--wiegand", .help = "select the Wiegand interface"}},
+       .summary = "set the server protocol (0-5 or its proto_name), or the Wiegand interface",
+       .description = "\"save\" of the protocol adapter page: set the terminal's server "
+                      "protocol, radio button N (0-5) or its proto_name, with interface item 0; "
+                      "or select the Wiegand interface. At least one of the two.",
+       .run = &RunSetProto},
+      {.name = "wifi",
+       .positionals = {{.name = "SSID"}, {.name = "ENCRYPTION"}, {.name = "PASSWORD"}},
+       .summary = "have the terminal join a Wi-Fi network",
+       .description = "Have the terminal join a Wi-Fi network, as the adapter page's "
+                      "\"connect\" does: prints the command line, then the answer. A field "
+                      "longer than the terminal's script takes is refused before connecting.",
+       .run = &RunWifi},
+      {.name = "upload-app",
+       .positionals = {{.name = "FILE", .completion = CliCompletion::Files}},
+       .summary = "upload an application package (less than 1 MiB)",
+       .description = "Upload an application package (less than 1 MiB). A file the page would "
+                      "refuse is refused with the page's message, before connecting.",
+       .run = &RunUploadApp},
+      {.name = "upload-ui",
+       .positionals = {{.name = "FILE", .completion = CliCompletion::Files}},
+       .summary = "upload a user-interface resource package (less than 1 MiB)",
+       .description = "Upload a user-interface resource package (less than 1 MiB). A file the "
+                      "page would refuse is refused with the page's message, before connecting.",
+       .run = &RunUploadUi},
+      {.name = "set-language",
+       .positionals = {{.name = "N|NAME", .completion = CliCompletion::Words, .words = "0 1 2"}},
+       .summary = "set the terminal's display language (0-2 or its language_name)",
+       .description = "\"save\" of the language page: set the terminal's display language, slot "
+                      "N (0-2) or its language_name.",
+       .run = &RunSetLanguage},
+  };
+  return commands;
 }

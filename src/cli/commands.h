@@ -1,30 +1,46 @@
 // The commands of ovconfigctl, and how every command is run.
 //
-// Writing a command (copy RunTerminalCommand in commands.cpp or RunGetConfig in
-// config_commands.cpp):
+// Adding a command is one table entry, its run function, a test and a line of
+// the README. In the group file that fits (config_commands.cpp,
+// adapter_commands.cpp, terminals_commands.cpp, debug_commands.cpp, or the
+// plain ones at the end of commands.cpp), add to the group's table:
 //
-//   int RunFoo(CliContext& context, const std::vector<std::string>& arguments) {
-//     // 1. Check the arguments; bad usage returns kExitUsage with one line on
-//     //    standard error.
-//     // 2. Hooks, before connecting. Start from PrinterHooks(context) and add
+//   {.name = "foo",
+//    .positionals = {{.name = "FILE", .completion = CliCompletion::Files}},
+//    .options = {{.name = "--count", .value = "N", .help = "how many (default 1)",
+//                 .number = CliNumber{1, 9, "a number from 1 to 9"}}},
+//    .summary = "one line for --help",
+//    .description = "The man page's paragraph.",
+//    .run = &RunFoo},
+//
+// and write the run function beside it (copy RunTerminalCommand below or
+// RunGetConfig in config_commands.cpp). The parser has checked the arguments
+// against the declaration before it runs: arguments[0] is FILE,
+// arguments.Number("--count", 1) the option; what is left to check (a value's
+// meaning) is reported with ReportUsageError.
+//
+//   int RunFoo(CliContext& context, const CliArguments& arguments) {
+//     // 1. Hooks, before connecting. Start from PrinterHooks(context) and add
 //     //    the command's own; they may refer to the command's locals:
 //     bool answered = false;
 //     DeviceSession::Hooks hooks = PrinterHooks(context);
 //     hooks.textReceived = [&](const std::string& text) { answered = ...; };
 //     context.session.SetHooks(hooks);
-//     // 3. Connect, then send through the models (never build a request here).
+//     // 2. Connect, then send through the models (never build a request here).
 //     if (int status = ConnectToTerminal(context); status != kExitDone)
 //       return status;
 //     SendTerminalCommand(context.session, ...);
-//     // 4. Wait for answers only by running the executor, with --wait as the
+//     // 3. Wait for answers only by running the executor, with --wait as the
 //     //    deadline: RunUntil(done, WaitLimit(context)) or ShowAnswers(context).
 //     context.executor.RunUntil([&] { return answered; }, WaitLimit(context));
-//     // 5. Write results through context.printer (Write for data), never with
+//     // 4. Write results through context.printer (Write for data), never with
 //     //    printf or fwrite on stdout: the printer checks every write.
 //     return answered ? kExitDone : kExitNoAnswer;
 //   }
 //
-// Then add a line to CliCommands() and to the README's command table.
+// --help, the man page's command list and the bash completion are made from
+// the table at build time (command_docs.h); nothing else needs an edit. A new
+// group file also goes into CMakeLists.txt here and into CliCommands().
 //
 // Why this is safe. Hooks and everything the session posts run on the main
 // thread, and only inside the command's own calls of the executor. When the
@@ -46,7 +62,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
+#include "cli/command_line.h"
 #include "cli/pane_printer.h"
 #include "pages/config/terminal_commands.h"
 #include "session/device_session.h"
@@ -65,26 +81,25 @@ struct CliContext {
   QueueExecutor& executor;
   PanePrinter& printer;
   TerminalCommandCounters& counters;
+  const CliCommand& command;  // the one that runs
 };
 
-struct CliCommand {
-  const char* name;
-  const char* arguments;  // how its arguments read in the usage, "" for none
-  const char* summary;
-  size_t minArguments;
-  size_t maxArguments;
-  int (*run)(CliContext& context, const std::vector<std::string>& arguments);
-};
-
+// Every command, in the order --help lists them.
 const std::vector<CliCommand>& CliCommands();
-const CliCommand* FindCliCommand(const std::string& name);
-std::string CliUsage();
+
+// The groups of commands, each declared in its own file.
+const std::vector<CliCommand>& PlainCommands();
+const std::vector<CliCommand>& ConfigCommands();
+const std::vector<CliCommand>& AdapterCommands();
+const std::vector<CliCommand>& TerminalsCommands();
+const std::vector<CliCommand>& DebugCommands();
 
 // Runs command with the options on a session of its own that is not connected
 // yet, printing through printer, and ends that session when the command
 // returns: disconnected, receive thread joined, queued work discarded. Returns
 // the command's exit status.
-int RunCliCommand(const CliCommand& command, const CliOptions& options, PanePrinter& printer);
+int RunCliCommand(const CliCommand& command, const CliOptions& options,
+                  const CliArguments& arguments, PanePrinter& printer);
 
 // The hooks every command starts from: what the session logs goes to the printer.
 DeviceSession::Hooks PrinterHooks(CliContext& context);
@@ -92,6 +107,10 @@ DeviceSession::Hooks PrinterHooks(CliContext& context);
 // Says "ovconfigctl: MESSAGE (see ovconfigctl --help)" on standard error and
 // returns kExitUsage.
 int ReportUsageError(const std::string& message);
+
+// ReportUsageError with the running command's usage line, for an argument
+// whose meaning the command checks itself.
+int ReportCommandUsage(const CliContext& context);
 
 // --wait as a time limit for the executor.
 std::chrono::milliseconds WaitLimit(const CliContext& context);

@@ -23,18 +23,10 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
-}  // namespace
-
-int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments) {
-  std::string outPath;
-  if (arguments.size() == 2 && arguments[0] == "--out") {
-    outPath = arguments[1];
-  } else if (arguments.size() == 1 && arguments[0].rfind("--out=", 0) == 0) {
-    outPath = arguments[0].substr(strlen("--out="));
-  } else if (!arguments.empty()) {
-    return ReportUsageError("usage: ovconfigctl [options] get-config [--out FILE]");
-  }
-  if (arguments.size() > 0 && outPath.empty())
+int RunGetConfig(CliContext& context, const CliArguments& arguments) {
+  const std::string* out = arguments.Value("--out");
+  const std::string outPath = out != nullptr ? *out : std::string();
+  if (out != nullptr && outPath.empty())
     return ReportUsageError("option '--out' needs a file name");
 
   // The form starts as the page starts without a defaults file: the lists
@@ -106,8 +98,12 @@ int RunGetConfig(CliContext& context, const std::vector<std::string>& arguments)
   return kExitDone;
 }
 
-int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments) {
+int RunSetConfig(CliContext& context, const CliArguments& arguments) {
   const std::string& path = arguments[0];
+  const std::vector<std::string> terminals(arguments.positional.begin() + 1,
+                                           arguments.positional.end());
+  if (terminals.empty() && arguments.Has("--jobs"))
+    return ReportUsageError("option '--jobs' goes with terminals after the form");
   // Filled exactly as the window's start-up fills the page from a defaults file.
   StartupState state = InitialStartupState();
   const int languageIndex = LanguageIndexFromUiLanguage(UiLanguageFromEnvironment());
@@ -121,7 +117,7 @@ int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments)
     (void)fprintf(stderr, "%s\n", outcome.message);
     return kExitUsage;
   }
-  if (arguments.size() > 1) {
+  if (!terminals.empty()) {
     // Terminals after the form: the same request, built once, to each of them.
     SequenceCounter counter;
     JsonPtr request =
@@ -129,8 +125,8 @@ int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments)
     const std::string text = request ? PrintRequest(request.get()) : std::string();
     if (text.empty())
       return kExitNoAnswer;
-    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    return RunSetConfigOnTerminals(context, text, !state.config.autoIp, rest);
+    return RunSetConfigOnTerminals(context, text, !state.config.autoIp, terminals,
+                                   arguments.Number("--jobs", 1));
   }
 
   bool answered = false;
@@ -164,4 +160,34 @@ int RunSetConfig(CliContext& context, const std::vector<std::string>& arguments)
     return kExitNoAnswer;
   }
   return succeeded ? kExitDone : kExitNoAnswer;
+}
+
+}  // namespace
+
+const std::vector<CliCommand>& ConfigCommands() {
+  static const std::vector<CliCommand> commands = {
+      {.name = "get-config",
+       .options = {{.name = "--out",
+                    .value = "FILE",
+                    .help = "write the JSON into FILE instead of standard output",
+                    .completion = CliCompletion::Files}},
+       .summary =
+           "read the terminal's configuration into defaults-file JSON (standard output or FILE)",
+       .description = "Ask for the configuration dump as \"update config\" does, fill a fresh "
+                      "form from it and write the form as defaults-file JSON, on standard output "
+                      "or into FILE.",
+       .run = &RunGetConfig},
+      {.name = "set-config",
+       .positionals = {{.name = "FORM.json", .completion = CliCompletion::Files},
+                       {.name = "TERMINAL", .occurs = CliOccurs::Repeated}},
+       .options = {{.name = "--jobs", .value = "N", .help = kJobsHelp, .number = kJobsNumber}},
+       .summary = "check the form in FORM.json and send it to the terminal, or to each TERMINAL",
+       .description = "Check the form in FORM.json and send it, as the window's \"save config\" "
+                      "does. With one or more TERMINAL addresses the checked form goes to each of "
+                      "them, N at once, and a line \"TERMINAL success\", \"failed\", \"no "
+                      "answer\" or \"connect failed\" is printed for each; a form with a static "
+                      "address goes to one terminal only.",
+       .run = &RunSetConfig},
+  };
+  return commands;
 }

@@ -1,6 +1,7 @@
 #include "cli/debug_commands.h"
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -65,68 +66,10 @@ class InterruptCatcher {
   struct sigaction oldBrokenPipe_ {};
 };
 
-struct DebugArguments {
-  LogTargets targets;
-  std::optional<int> seconds;
-  std::optional<int> waitMs;
-  std::vector<std::string> positional;
-};
-
-// Reads a command's own options (those named in allowed, before or after its
-// positional arguments; "--" ends them). Returns a message when one is wrong.
-std::optional<std::string> ParseDebugArguments(const std::vector<std::string>& arguments,
-                                               std::initializer_list<std::string_view> allowed,
-                                               DebugArguments* out) {
-  bool optionsEnded = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    std::string name = arguments[i];
-    if (optionsEnded || name.rfind("--", 0) != 0) {
-      out->positional.push_back(name);
-      continue;
-    }
-    if (name == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::optional<std::string> value;
-    if (const size_t equals = name.find('='); equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-      return "unknown option '" + name + "'";
-    const bool takesValue = name == "--seconds" || name == "--wait";
-    if (!takesValue && value)
-      return "option '" + name + "' takes no value";
-    if (takesValue && !value) {
-      if (i + 1 >= arguments.size())
-        return "option '" + name + "' needs a value";
-      value = arguments[++i];
-    }
-    int number = 0;
-    if (takesValue && !ParseMilliseconds(*value, &number))
-      return "option '" + name + "' takes a whole number of 0 or more, not '" + *value + "'";
-    if (name == "--core")
-      out->targets.core = true;
-    else if (name == "--adapter")
-      out->targets.adapter = true;
-    else if (name == "--seconds")
-      out->seconds = number;
-    else
-      out->waitMs = number;
-  }
-  return std::nullopt;
-}
-
 // Wide text of a command-line argument (UTF-8, as the locale gives it), as if
 // typed into a field that holds at most maxCharacters; nullopt when it is longer.
 std::optional<std::u16string> FieldText(const std::string& argument, size_t maxCharacters) {
-  std::u16string wide;
-  try {
-    wide = Utf8ToWide(argument);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  std::u16string wide = TypedText(argument);
   if (wide.size() > maxCharacters)
     return std::nullopt;
   return wide;
@@ -186,15 +129,17 @@ int SendAndShowAnswers(CliContext& context, const std::function<void()>& send) {
   return kExitDone;
 }
 
-}  // namespace
+// The components chosen by --core and --adapter.
+LogTargets ChosenTargets(const CliArguments& arguments) {
+  LogTargets targets;
+  targets.core = arguments.Has("--core");
+  targets.adapter = arguments.Has("--adapter");
+  return targets;
+}
 
-int RunLogcat(CliContext& context, const std::vector<std::string>& arguments) {
-  DebugArguments parsed;
-  if (auto error = ParseDebugArguments(arguments, {"--core", "--adapter", "--seconds"}, &parsed))
-    return ReportUsageError(*error);
-  if (!parsed.positional.empty())
-    return ReportUsageError(
-        "usage: ovconfigctl [options] logcat [--core] [--adapter] [--seconds N]");
+int RunLogcat(CliContext& context, const CliArguments& arguments) {
+  const LogTargets targets = ChosenTargets(arguments);
+  const std::optional<int> seconds = arguments.Number("--seconds");
 
   // From here on an interrupt ends the stream, and streaming is switched off.
   InterruptCatcher interrupt;
@@ -203,10 +148,9 @@ int RunLogcat(CliContext& context, const std::vector<std::string>& arguments) {
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
   context.printer.SetPrinting(true);
-  UpdateLogObjects(context.session, parsed.targets);
-  const Clock::time_point end = parsed.seconds
-                                    ? Clock::now() + std::chrono::seconds(*parsed.seconds)
-                                    : Clock::time_point::max();
+  UpdateLogObjects(context.session, targets);
+  const Clock::time_point end =
+      seconds ? Clock::now() + std::chrono::seconds(*seconds) : Clock::time_point::max();
   PrintUntil(
       context, [&] { return interrupt.Raised(); }, end);
 
@@ -219,36 +163,25 @@ int RunLogcat(CliContext& context, const std::vector<std::string>& arguments) {
   return kExitDone;
 }
 
-int RunTag(CliContext& context, const std::vector<std::string>& arguments) {
-  DebugArguments parsed;
-  if (auto error = ParseDebugArguments(arguments, {"--core", "--adapter"}, &parsed))
-    return ReportUsageError(*error);
-  if (parsed.positional.size() != 2 ||
-      (parsed.positional[0] != "open" && parsed.positional[0] != "close")) {
-    return ReportUsageError("usage: ovconfigctl [options] tag open|close TAG [--core] [--adapter]");
-  }
-  if (!parsed.targets.core && !parsed.targets.adapter)
+int RunTag(CliContext& context, const CliArguments& arguments) {
+  if (arguments[0] != "open" && arguments[0] != "close")
+    return ReportCommandUsage(context);
+  const LogTargets targets = ChosenTargets(arguments);
+  if (!targets.core && !targets.adapter)
     return ReportUsageError("tag needs --core, --adapter or both");
-  const std::optional<std::u16string> tag = FieldText(parsed.positional[1], kTagFieldCharacters);
+  const std::optional<std::u16string> tag = FieldText(arguments[1], kTagFieldCharacters);
   if (!tag) {
     return ReportUsageError("TAG takes at most " + std::to_string(kTagFieldCharacters) +
                             " characters");
   }
 
-  return SendAndShowAnswers(context, [&] {
-    SwitchLogTag(context.session, parsed.targets, *tag, parsed.positional[0] == "open");
-  });
+  return SendAndShowAnswers(
+      context, [&] { SwitchLogTag(context.session, targets, *tag, arguments[0] == "open"); });
 }
 
-int RunShell(CliContext& context, const std::vector<std::string>& arguments) {
-  DebugArguments parsed;
-  if (auto error = ParseDebugArguments(arguments, {}, &parsed))
-    return ReportUsageError(*error);
-  if (parsed.positional.size() != 1)
-    return ReportUsageError("usage: ovconfigctl [options] shell LINE");
+int RunShell(CliContext& context, const CliArguments& arguments) {
   // A line cut short would run another command: too long is refused, not cut.
-  const std::optional<std::u16string> line =
-      FieldText(parsed.positional[0], kConsoleLineCharacters);
+  const std::optional<std::u16string> line = FieldText(arguments[0], kConsoleLineCharacters);
   if (!line) {
     return ReportUsageError("LINE takes at most " + std::to_string(kConsoleLineCharacters) +
                             " characters");
@@ -262,21 +195,15 @@ int RunShell(CliContext& context, const std::vector<std::string>& arguments) {
   });
 }
 
-int RunCalibrate(CliContext& context, const std::vector<std::string>& arguments) {
-  DebugArguments parsed;
-  if (auto error = ParseDebugArguments(arguments, {"--wait"}, &parsed))
-    return ReportUsageError(*error);
-  if (parsed.positional.size() != 1)
-    return ReportUsageError("usage: ovconfigctl [options] calibrate VALUE [--wait MS]");
-  const std::optional<std::u16string> value =
-      FieldText(parsed.positional[0], kCalibrationValueCharacters);
+int RunCalibrate(CliContext& context, const CliArguments& arguments) {
+  const std::optional<std::u16string> value = FieldText(arguments[0], kCalibrationValueCharacters);
   if (!value) {
     return ReportUsageError("VALUE takes at most " + std::to_string(kCalibrationValueCharacters) +
                             " characters");
   }
   if (value->empty())
     return ReportUsageError("calibrate needs a value");
-  const int waitMs = parsed.waitMs.value_or(context.options.waitMs);
+  const int waitMs = arguments.Number("--wait", context.options.waitMs);
 
   // An interrupt ends the wait; calibration is switched off all the same.
   InterruptCatcher interrupt;
@@ -305,4 +232,54 @@ int RunCalibrate(CliContext& context, const std::vector<std::string>& arguments)
     return kExitNoAnswer;
   }
   return kExitDone;
+}
+
+}  // namespace
+
+const std::vector<CliCommand>& DebugCommands() {
+  constexpr CliNumber kWholeNumber{0, INT_MAX, "a whole number of 0 or more"};
+  static const std::vector<CliCommand> commands = {
+      {.name = "logcat",
+       .options = {{.name = "--core", .help = "stream the core's log"},
+                   {.name = "--adapter", .help = "stream the adapter's log"},
+                   {.name = "--seconds",
+                    .value = "N",
+                    .help = "stop after N seconds (without it: at Ctrl-C)",
+                    .number = kWholeNumber}},
+       .summary = "stream the chosen components' logs for N seconds (or until Ctrl-C), then stop "
+                  "them",
+       .description = "Switch the chosen components' log streams on (the others off), print what "
+                      "arrives for N seconds or until Ctrl-C (SIGINT, SIGTERM) or a failed output, "
+                      "then switch both off and print what still comes until the terminal is "
+                      "quiet.",
+       .run = &RunLogcat},
+      {.name = "tag",
+       .positionals = {{.name = "open|close",
+                        .completion = CliCompletion::Words,
+                        .words = "open close"},
+                       {.name = "TAG"}},
+       .options = {{.name = "--core", .help = "for the core"},
+                   {.name = "--adapter", .help = "for the adapter"}},
+       .summary = "switch a log tag on or off",
+       .description = "Switch a log tag on or off for the chosen components (at least one).",
+       .run = &RunTag},
+      {.name = "shell",
+       .positionals = {{.name = "LINE"}},
+       .summary = "send LINE (at most 255 characters) to the terminal's shell",
+       .description = "Send LINE (at most 255 characters) to the terminal's shell, as the debug "
+                      "console does, and print the answers.",
+       .run = &RunShell},
+      {.name = "calibrate",
+       .positionals = {{.name = "VALUE"}},
+       .options = {{.name = "--wait",
+                    .value = "MS",
+                    .help = "how long to wait for the success text (default: the global --wait)",
+                    .number = kWholeNumber}},
+       .summary = "calibrate the temperature sensor to VALUE and wait for the terminal's success",
+       .description = "Switch the calibration tag on, send VALUE as \"update\" does, wait for the "
+                      "terminal's success text (at most MS), switch the tag off. Exit 1 when none "
+                      "came in time.",
+       .run = &RunCalibrate},
+  };
+  return commands;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/pane_printer.h"
 #include "support/error_text.h"
@@ -25,25 +25,16 @@ int CloseOutput(PanePrinter& printer, int status) {
 }
 
 int Run(int argc, char** argv) {
-  auto parsed = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+  auto parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), CliCommands());
   if (auto* message = std::get_if<std::string>(&parsed))
     return ReportUsageError(*message);
-  const CliOptions& options = std::get<CliOptions>(parsed);
+  const CommandLine& line = std::get<CommandLine>(parsed);
   PanePrinter printer(stdout, ControlBytesFor(stdout));
-  if (options.help) {
-    printer.Write(CliUsage());
+  if (line.options.help) {
+    printer.Write(CliHelpText(CliCommands()));
     return CloseOutput(printer, kExitDone);
   }
-  const CliCommand* command = FindCliCommand(options.command);
-  if (command == nullptr)
-    return ReportUsageError("unknown command '" + options.command + "'");
-  if (options.arguments.size() < command->minArguments ||
-      options.arguments.size() > command->maxArguments) {
-    std::string expected =
-        std::string(command->name) + (*command->arguments ? " " : "") + command->arguments;
-    return ReportUsageError("usage: ovconfigctl [options] " + expected);
-  }
-  return CloseOutput(printer, RunCliCommand(*command, options, printer));
+  return CloseOutput(printer, RunCliCommand(*line.command, line.options, line.arguments, printer));
 }
 
 }  // namespace
@@ -53,6 +44,8 @@ int main(int argc, char** argv) {
   // the program through abort() with a core dump; it ends with its reason instead.
   try {
     return Run(argc, argv);
+  } catch (const CliUsageError& error) {
+    return ReportUsageError(error.what());
   } catch (const std::exception& error) {
     (void)fprintf(stderr, "ovconfigctl: %s\n", error.what());
   }

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <map>
 #include <optional>
-#include <set>
 
 #include "pages/terminals/device_table.h"
 #include "pages/terminals/discovery_listener.h"
 #include "pages/terminals/save_to_all.h"
+#include "session/log_split.h"
 #include "session/request.h"
 #include "support/text_encoding.h"
 
@@ -19,120 +18,19 @@ namespace {
 
 constexpr int kDefaultDiscoverSeconds = 6;
 constexpr int kMostDiscoverSeconds = 86400;
-constexpr int kMostJobs = 256;
 inline constexpr const char* kStaticAddressToSeveral =
     "a static address cannot be sent to several terminals";
-
-// A command's own options ("--name VALUE", "--name=VALUE", "--flag") and the
-// rest, in order; "--" ends the options.
-struct CommandArguments {
-  std::map<std::string, std::string> values;
-  std::set<std::string> flags;
-  std::vector<std::string> rest;
-};
-
-std::optional<std::string> ReadArguments(const std::vector<std::string>& arguments,
-                                         const std::set<std::string>& valueOptions,
-                                         const std::set<std::string>& flagOptions,
-                                         CommandArguments& out) {
-  bool optionsEnded = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    std::string name = arguments[i];
-    if (optionsEnded || name.rfind("--", 0) != 0 || name == "--") {
-      if (name == "--" && !optionsEnded)
-        optionsEnded = true;
-      else
-        out.rest.push_back(name);
-      continue;
-    }
-    std::optional<std::string> value;
-    if (const size_t equals = name.find('='); equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    if (flagOptions.count(name) != 0) {
-      if (value)
-        return "option '" + name + "' takes no value";
-      out.flags.insert(name);
-    } else if (valueOptions.count(name) != 0) {
-      if (!value) {
-        if (i + 1 >= arguments.size())
-          return "option '" + name + "' needs a value";
-        value = arguments[++i];
-      }
-      out.values[name] = *value;
-    } else {
-      return "unknown option '" + name + "'";
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<int> ReadNumber(const std::string& text, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
-      value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// --jobs N, 1 when not given; nullopt (with the usage message shown) when bad.
-std::optional<int> ReadJobs(const CommandArguments& read) {
-  const auto jobs = read.values.find("--jobs");
-  if (jobs == read.values.end())
-    return 1;
-  const std::optional<int> value = ReadNumber(jobs->second, 1, kMostJobs);
-  if (!value) {
-    ReportUsageError("option '--jobs' takes a number from 1 to " + std::to_string(kMostJobs) +
-                     ", not '" + jobs->second + "'");
-  }
-  return value;
-}
 
 // Terminal addresses as the address box reads them: at most its 127 characters.
 bool CheckTerminalAddresses(const std::vector<std::string>& terminals) {
   for (const std::string& terminal : terminals) {
-    std::u16string typed;
-    try {
-      typed = Utf8ToWide(terminal);
-    } catch (const std::exception&) {
-    }
-    if (terminal.empty() || typed.size() > kAddressBoxCharacters) {
+    if (terminal.empty() || TypedText(terminal).size() > kAddressBoxCharacters) {
       ReportUsageError("a terminal address takes 1 to " + std::to_string(kAddressBoxCharacters) +
                        " characters, not '" + terminal + "'");
       return false;
     }
   }
   return true;
-}
-
-// Runs the job on a worker thread while this thread runs what the run posts
-// (its log lines through the session), until the run has ended; the worker is
-// joined before this returns.
-SaveToAllSummary RunBulk(CliContext& context, SaveToAllJob job, const SaveToAllSettings& settings,
-                         SaveToAllHooks hooks) {
-  // However the terminals behave, each visit ends within a connect time-out
-  // and two answer waits.
-  const auto perVisit = std::chrono::milliseconds(OV_IPC_CONNECT_TIMEOUT_MS) +
-                        2 * settings.answerTimeout + std::chrono::seconds(1);
-  const auto limit = perVisit * static_cast<long>(job.deviceIps.size() + 1);
-  SaveToAllSummary summary;
-  bool finished = false;
-  SaveToAllWorker worker;
-  const bool started =
-      worker.Start(std::move(job), settings, std::move(hooks), [&](const SaveToAllSummary& result) {
-        context.executor.Post([&finished, &summary, result] {
-          summary = result;
-          finished = true;
-        });
-      });
-  if (started)
-    context.executor.RunUntil([&] { return finished; }, limit);
-  worker.Stop();
-  context.executor.RunPending();
-  return summary;
 }
 
 // ---- discover -----------------------------------------------------------------------
@@ -245,41 +143,17 @@ std::string Listing(const std::vector<Listed>& terminals, ListingFormat format) 
   return out;
 }
 
-}  // namespace
-
-int RunDiscover(CliContext& context, const std::vector<std::string>& arguments) {
-  CommandArguments read;
-  if (auto error = ReadArguments(arguments, {"--seconds", "--port", "--format"}, {}, read))
-    return ReportUsageError(*error);
-  if (!read.rest.empty())
-    return ReportUsageError("unexpected argument '" + read.rest.front() + "'");
-  int seconds = kDefaultDiscoverSeconds;
-  if (auto text = read.values.find("--seconds"); text != read.values.end()) {
-    const std::optional<int> value = ReadNumber(text->second, 1, kMostDiscoverSeconds);
-    if (!value) {
-      return ReportUsageError("option '--seconds' takes a number from 1 to " +
-                              std::to_string(kMostDiscoverSeconds) + ", not '" + text->second +
-                              "'");
-    }
-    seconds = *value;
-  }
-  uint16_t port = kDiscoveryPort;
-  if (auto text = read.values.find("--port"); text != read.values.end()) {
-    const std::optional<int> value = ReadNumber(text->second, 1, 65535);
-    if (!value)
-      return ReportUsageError("option '--port' takes a UDP port from 1 to 65535, not '" +
-                              text->second + "'");
-    port = static_cast<uint16_t>(*value);
-  }
+int RunDiscover(CliContext& context, const CliArguments& arguments) {
+  const int seconds = arguments.Number("--seconds", kDefaultDiscoverSeconds);
+  const auto port = static_cast<uint16_t>(arguments.Number("--port", kDiscoveryPort));
   ListingFormat format = ListingFormat::Table;
-  if (auto text = read.values.find("--format"); text != read.values.end()) {
-    if (text->second == "json")
+  if (const std::string* text = arguments.Value("--format")) {
+    if (*text == "json")
       format = ListingFormat::Json;
-    else if (text->second == "csv")
+    else if (*text == "csv")
       format = ListingFormat::Csv;
-    else if (text->second != "table")
-      return ReportUsageError("option '--format' takes table, json or csv, not '" + text->second +
-                              "'");
+    else if (*text != "table")
+      return ReportUsageError("option '--format' takes table, json or csv, not '" + *text + "'");
   }
 
   DeviceTable table;
@@ -311,81 +185,108 @@ int RunDiscover(CliContext& context, const std::vector<std::string>& arguments) 
   return kExitDone;
 }
 
-int RunSaveServer(CliContext& context, const std::vector<std::string>& arguments) {
-  CommandArguments read;
-  if (auto error = ReadArguments(arguments, {"--server", "--port", "--jobs"}, {"--reboot"}, read))
-    return ReportUsageError(*error);
-  const auto server = read.values.find("--server");
-  const auto port = read.values.find("--port");
-  if (server == read.values.end() || port == read.values.end() || read.rest.empty()) {
-    return ReportUsageError(
-        "usage: ovconfigctl [options] save-server --server IP --port P [--reboot] [--jobs N] "
-        "TERMINAL...");
-  }
-  const std::optional<int> jobs = ReadJobs(read);
-  if (!jobs)
-    return kExitUsage;
-  if (!CheckTerminalAddresses(read.rest))
-    return kExitUsage;
-  SequenceCounter counter;
-  SaveToAllPress press =
-      PrepareSaveToAll(server->second, port->second, read.flags.count("--reboot") != 0,
-                       read.rest, /*running=*/false, counter);
-  if (press.refusal != nullptr) {
-    (void)fprintf(stderr, "%s\n", press.refusal);
-    return kExitUsage;
-  }
+// The bulk commands run the engine on this thread (and --jobs - 1 more) and
+// print its renderings as they come: the engine calls them one at a time, and
+// this thread does nothing else meanwhile, so the printer has one user at a time.
 
-  SaveToAllSettings settings;
-  settings.jobs = *jobs;
-  settings.groupLinesPerTerminal = true;
+int RunSaveServer(CliContext& context, const CliArguments& arguments) {
+  const std::vector<std::string>& terminals = arguments.positional;
+  if (!CheckTerminalAddresses(terminals))
+    return kExitUsage;
+  ServerSetting setting;
+  if (const char* refusal =
+          CheckServerSetting(*arguments.Value("--server"), *arguments.Value("--port"), &setting)) {
+    (void)fprintf(stderr, "%s\n", refusal);
+    return kExitUsage;
+  }
+  SequenceCounter counter;
+  const std::string request = BuildServerSettingRequest(setting.serverIp, setting.port, counter);
+
+  SaveToAllSettings lines;
+  lines.groupLinesPerTerminal = true;
   SaveToAllHooks hooks;
-  hooks.log = [&session = context.session](std::string_view text) { session.Log(text); };
-  const size_t total = press.job.deviceIps.size();
+  hooks.log = [&printer = context.printer](std::string_view text) {
+    printer.Print(SplitLogText(text));
+  };
+  EngineSettings settings;
+  settings.jobs = arguments.Number("--jobs", 1);
+  EngineStop stop;
   context.printer.SetPrinting(true);
-  const SaveToAllSummary summary = RunBulk(context, std::move(press.job), settings, hooks);
+  const EngineRun run = RunOperation(terminals, SetConfigOperation(request, arguments.Has("--reboot")),
+                                     settings, SaveToAllEvents(lines, std::move(hooks)), stop);
   context.printer.SetPrinting(false);
+  const SaveToAllSummary summary = Summarize(run);
   (void)fprintf(stderr,
                 "save-server: %zu terminals: %zu success, %zu failed, %zu no answer, %zu connect "
                 "failed\n",
-                total, summary.success, summary.failed, summary.noAnswer, summary.connectFailed);
-  return summary.success == total ? kExitDone : kExitNoAnswer;
+                terminals.size(), summary.success, summary.failed, summary.noAnswer,
+                summary.connectFailed);
+  return run.AllSucceeded(terminals.size()) ? kExitDone : kExitNoAnswer;
 }
 
 int RunSetConfigOnTerminals(CliContext& context, const std::string& request, bool staticAddress,
-                            const std::vector<std::string>& arguments) {
-  CommandArguments read;
-  if (auto error = ReadArguments(arguments, {"--jobs"}, {}, read))
-    return ReportUsageError(*error);
-  if (read.rest.empty())
-    return ReportUsageError("option '--jobs' goes with terminals after the form");
-  const std::optional<int> jobs = ReadJobs(read);
-  if (!jobs)
+                            const std::vector<std::string>& terminals, int jobs) {
+  if (!CheckTerminalAddresses(terminals))
     return kExitUsage;
-  if (!CheckTerminalAddresses(read.rest))
-    return kExitUsage;
-  if (staticAddress && read.rest.size() > 1) {
+  if (staticAddress && terminals.size() > 1) {
     (void)fprintf(stderr, "%s\n", kStaticAddressToSeveral);
     return kExitUsage;
   }
 
-  SaveToAllSettings settings;
-  settings.jobs = *jobs;
-  settings.logLines = false;
+  EngineSettings settings;
+  settings.jobs = jobs;
   settings.answerTimeout = WaitLimit(context);
-  SaveToAllHooks hooks;
-  bool connectFailed = false;
-  hooks.terminalDone = [&](const std::string& terminal, TerminalResult result) {
-    std::string line = terminal + " " + TerminalResultText(result) + "\n";
-    context.executor.Post([&context, &connectFailed, result, line = std::move(line)] {
-      connectFailed |= result == TerminalResult::ConnectFailed;
-      context.printer.WriteText(line);
-    });
+  EngineEvents events;
+  events.finished = [&printer = context.printer](size_t, const TerminalOutcome& outcome) {
+    printer.WriteText(outcome.terminal + " " + TerminalResultText(ResultOf(outcome.outcome)) +
+                      "\n");
   };
-  const size_t total = read.rest.size();
-  const SaveToAllSummary summary =
-      RunBulk(context, SaveToAllJob{read.rest, false, request}, settings, hooks);
-  if (summary.success == total)
+  EngineStop stop;
+  const EngineRun run =
+      RunOperation(terminals, SetConfigOperation(request, false), settings, events, stop);
+  if (run.AllSucceeded(terminals.size()))
     return kExitDone;
-  return connectFailed || summary.connectFailed > 0 ? kExitConnectFailed : kExitNoAnswer;
+  return run.Count(Outcome::ConnectFailed) > 0 ? kExitConnectFailed : kExitNoAnswer;
+}
+
+const std::vector<CliCommand>& TerminalsCommands() {
+  static const std::vector<CliCommand> commands = {
+      {.name = "discover",
+       .options = {{.name = "--seconds",
+                    .value = "N",
+                    .help = "how long to listen (default 6)",
+                    .number = CliNumber{1, kMostDiscoverSeconds, "a number from 1 to 86400"}},
+                   {.name = "--port",
+                    .value = "P",
+                    .help = "the UDP port to listen on (default 13209)",
+                    .number = CliNumber{1, 65535, "a UDP port from 1 to 65535"}},
+                   {.name = "--format",
+                    .value = "table|json|csv",
+                    .help = "a table for people (the default), or JSON or CSV for programs",
+                    .completion = CliCompletion::Words,
+                    .words = "table json csv"}},
+       .summary = "list the terminals that announce themselves within N seconds (default 6)",
+       .description = "Listen N seconds (default 6) on UDP port P (default 13209) and list every "
+                      "terminal heard, by device ip, with its last announcement: device ip, "
+                      "server, version, mac, type and serial number.",
+       .run = &RunDiscover},
+      {.name = "save-server",
+       .positionals = {{.name = "TERMINAL", .occurs = CliOccurs::OnceOrMore}},
+       .options = {{.name = "--server",
+                    .value = "IP",
+                    .help = "the server's address the terminals are given",
+                    .required = true},
+                   {.name = "--port",
+                    .value = "P",
+                    .help = "the server's port the terminals are given",
+                    .required = true},
+                   {.name = "--reboot", .help = "reboot each terminal afterwards"},
+                   {.name = "--jobs", .value = "N", .help = kJobsHelp, .number = kJobsNumber}},
+       .summary = "point each TERMINAL at the server IP:P (and reboot it), as the bulk button does",
+       .description = "Point each TERMINAL at the server IP:P (and reboot it), as the Terminals "
+                      "tab's bulk button does; prints the \"[save to all]\" lines, a terminal's "
+                      "lines together, and a summary on standard error.",
+       .run = &RunSaveServer},
+  };
+  return commands;
 }

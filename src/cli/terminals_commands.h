@@ -7,19 +7,14 @@
 
 #include "cli/commands.h"
 
-// discover [--seconds N] [--port P] [--format table|json|csv]: listens for
-// announcements and prints every terminal heard, by device IP, with its last
-// announcement. A port that cannot be bound exits kExitConnectFailed.
-int RunDiscover(CliContext& context, const std::vector<std::string>& arguments);
-
-// save-server --server IP --port P [--reboot] [--jobs N] TERMINAL...: the
-// page's bulk run on the given terminals, its "[save to all]" lines on
-// standard output and a summary on standard error.
-int RunSaveServer(CliContext& context, const std::vector<std::string>& arguments);
+// --jobs of set-config and save-server: how many terminals are visited at once.
+inline constexpr int kMostJobs = 256;
+inline constexpr const char* kJobsHelp = "how many terminals are visited at once (default 1)";
+inline constexpr CliNumber kJobsNumber{1, kMostJobs, "a number from 1 to 256"};
 
 // set-config with terminals after the form: the form's request, built once,
-// goes to each terminal (--jobs at once), one result line per terminal.
+// goes to each terminal (jobs at once), one result line per terminal.
 // request is the printed request; staticAddress says whether it sets the
-// terminals' own address. arguments are set-config's after the form.
+// terminals' own address.
 int RunSetConfigOnTerminals(CliContext& context, const std::string& request, bool staticAddress,
-                            const std::vector<std::string>& arguments);
+                            const std::vector<std::string>& terminals, int jobs);

@@ -20,7 +20,7 @@ std::atomic<int> textsSeen{0};
 ovtest::LoopbackListener* terminal = nullptr;
 
 // Connects, lets the terminal's answers queue up unrun, and returns.
-int CommandThatLeavesWorkQueued(CliContext& context, const std::vector<std::string>&) {
+int CommandThatLeavesWorkQueued(CliContext& context, const CliArguments&) {
   int local = 0;
   DeviceSession::Hooks hooks = PrinterHooks(context);
   hooks.textReceived = [&local](const std::string&) {
@@ -51,9 +51,9 @@ TEST(RunCliCommand, WorkQueuedForACommandIsDiscardedWhenItReturns) {
   FILE* out = tmpfile();
   ASSERT_NE(out, nullptr);
   PanePrinter printer(out, ControlBytes::PassThrough);
-  const CliCommand command{"test", "", "", 0, 0, &CommandThatLeavesWorkQueued};
+  const CliCommand command{.name = "test", .run = &CommandThatLeavesWorkQueued};
 
-  EXPECT_EQ(RunCliCommand(command, options, printer), kExitDone);
+  EXPECT_EQ(RunCliCommand(command, options, CliArguments{}, printer), kExitDone);
   EXPECT_TRUE(commandReturned);
   EXPECT_EQ(textsSeen, 1);
   EXPECT_EQ(hookCallsAfterReturn, 0);

@@ -215,12 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "proto_green_server, not '6' (see ovconfigctl --help)\n"},
         RefusalCase{"protocol_without_value",
                     {"set-proto", "--protocol"},
-                    "ovconfigctl: usage: ovconfigctl [options] set-proto [--protocol N|NAME] "
-                    "[--wiegand] (see ovconfigctl --help)\n"},
+                    "ovconfigctl: option '--protocol' needs a value (see ovconfigctl --help)\n"},
         RefusalCase{"protocol_unknown_option",
                     {"set-proto", "--wiegand", "--fast"},
-                    "ovconfigctl: usage: ovconfigctl [options] set-proto [--protocol N|NAME] "
-                    "[--wiegand] (see ovconfigctl --help)\n"},
+                    "ovconfigctl: unknown option '--fast' (see ovconfigctl --help)\n"},
         RefusalCase{"protocol_nothing_chosen",
                     {"set-proto"},
                     "ovconfigctl: usage: ovconfigctl [options] set-proto [--protocol N|NAME] "

@@ -162,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
             "ovconfigctl: option '--port' takes a UDP port from 1 to 65535, not '70000'" + kHelp},
         UsageCase{"DiscoverArgument",
                   {"discover", "now"},
-                  "ovconfigctl: unexpected argument 'now'" + kHelp},
+                  "ovconfigctl: usage: ovconfigctl [options] discover [--seconds N] [--port P] "
+                  "[--format table|json|csv]" +
+                      kHelp},
         UsageCase{"SaveServerWithoutServer",
                   {"save-server", "--port", "80", "127.8.12.1"},
                   "ovconfigctl: usage: ovconfigctl [options] save-server --server IP --port P "

@@ -1,0 +1,311 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+#include "session/device_session.h"
+#include "support/text_encoding.h"
+
+namespace {
+
+const CliOption* FindOption(const std::vector<CliOption>& options, std::string_view name) {
+  for (const CliOption& option : options) {
+    if (name == option.name)
+      return &option;
+  }
+  return nullptr;
+}
+
+std::optional<int> ReadNumber(const std::string& text, const CliNumber& number) {
+  int value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < number.least ||
+      value > number.most) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool IsOption(const std::string& word) {
+  return word.size() > 2 && word.rfind("--", 0) == 0;
+}
+
+// Reads the option at words[index] (and its value, moving index past it) into
+// out. misplaced: options that are known, but not here.
+std::optional<std::string> ReadOption(const std::vector<CliOption>& declared,
+                                      const std::vector<CliOption>* misplaced,
+                                      const std::vector<std::string>& words, size_t& index,
+                                      CliArguments& out) {
+  std::string name = words[index];
+  std::optional<std::string> value;
+  if (const size_t equals = name.find('='); equals != std::string::npos) {
+    value = name.substr(equals + 1);
+    name.resize(equals);
+  }
+  const CliOption* option = FindOption(declared, name);
+  if (option == nullptr) {
+    if (misplaced != nullptr && FindOption(*misplaced, name) != nullptr)
+      return "option '" + name + "' goes before the command name";
+    return "unknown option '" + name + "'";
+  }
+  if (option->value == nullptr) {
+    if (value)
+      return "option '" + name + "' takes no value";
+    out.values[name] = "";
+    return std::nullopt;
+  }
+  if (!value) {
+    if (index + 1 >= words.size())
+      return "option '" + name + "' needs a value";
+    value = words[++index];
+  }
+  if (option->number) {
+    const std::optional<int> number = ReadNumber(*value, *option->number);
+    if (!number)
+      return "option '" + name + "' takes " + option->number->says + ", not '" + *value + "'";
+    out.numbers[name] = *number;
+  }
+  out.values[name] = *value;
+  return std::nullopt;
+}
+
+std::string Placeholder(const CliPositional& positional) {
+  switch (positional.occurs) {
+    case CliOccurs::Once:
+      return positional.name;
+    case CliOccurs::Optional:
+      return std::string("[") + positional.name + "]";
+    case CliOccurs::Repeated:
+      return std::string("[") + positional.name + "...]";
+    case CliOccurs::OnceOrMore:
+      return std::string(positional.name) + "...";
+  }
+  return positional.name;
+}
+
+bool IsRepeated(const CliPositional& positional) {
+  return positional.occurs == CliOccurs::Repeated || positional.occurs == CliOccurs::OnceOrMore;
+}
+
+// Column layout of --help: "  LEFT  TEXT", TEXT starting at column.
+void AddHelpLine(std::string& help, const std::string& left, std::string_view text, size_t column) {
+  std::string line = "  " + left;
+  line.resize(std::max(line.size() + 2, column), ' ');
+  // Lines of the text after the first are indented to its column.
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    help += line;
+    help.append(text.substr(start, end - start)).append("\n");
+    line.assign(column, ' ');
+  }
+  help += line;
+  help.append(text.substr(start)).append("\n");
+}
+
+std::string OptionSynopsis(const CliOption& option) {
+  std::string text = option.name;
+  if (option.value != nullptr)
+    text += std::string(" ") + option.value;
+  return option.required ? text : "[" + text + "]";
+}
+
+}  // namespace
+
+bool CliArguments::Has(std::string_view option) const {
+  if (declared == nullptr || FindOption(*declared, option) == nullptr)
+    throw std::logic_error("option '" + std::string(option) + "' is not declared");
+  return values.find(option) != values.end();
+}
+
+const std::string* CliArguments::Value(std::string_view option) const {
+  if (!Has(option))
+    return nullptr;
+  return &values.find(option)->second;
+}
+
+std::optional<int> CliArguments::Number(std::string_view option) const {
+  const bool given = Has(option);
+  if (!FindOption(*declared, option)->number)
+    throw std::logic_error("option '" + std::string(option) + "' is no number");
+  if (!given)
+    return std::nullopt;
+  return numbers.find(option)->second;
+}
+
+int CliArguments::Number(std::string_view option, int fallback) const {
+  return Number(option).value_or(fallback);
+}
+
+const std::vector<CliOption>& GlobalCliOptions() {
+  static const std::vector<CliOption> options = {
+      {.name = "--terminal",
+       .value = "ADDR",
+       .help = "host name or IPv4 address, optionally :PORT (default 127.0.0.1,\nport 13202)"},
+      {.name = "--wait",
+       .value = "MS",
+       .help = "how long to wait for the terminal's answers (default 1000); a\n"
+               "deadline, whatever the terminal sends",
+       .number = CliNumber{0, INT_MAX, "milliseconds (a whole number of 0 or more)"}},
+      {.name = "--help", .help = "show this text"},
+  };
+  return options;
+}
+
+std::variant<CliArguments, std::string> ParseCommandArguments(const CliCommand& command,
+                                                              const std::vector<std::string>& words,
+                                                              bool optionsEnded) {
+  CliArguments read;
+  read.declared = &command.options;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (optionsEnded || !IsOption(words[i])) {
+      if (words[i] == "--" && !optionsEnded)
+        optionsEnded = true;
+      else
+        read.positional.push_back(words[i]);
+      continue;
+    }
+    if (auto error = ReadOption(command.options, &GlobalCliOptions(), words, i, read))
+      return *error;
+  }
+  size_t least = 0;
+  size_t most = 0;
+  for (const CliPositional& positional : command.positionals) {
+    least += positional.occurs == CliOccurs::Once || positional.occurs == CliOccurs::OnceOrMore;
+    most = IsRepeated(positional) ? SIZE_MAX : most + (most != SIZE_MAX);
+  }
+  bool requiredMissing = false;
+  for (const CliOption& option : command.options)
+    requiredMissing |= option.required && read.values.count(option.name) == 0;
+  if (read.positional.size() < least || read.positional.size() > most || requiredMissing)
+    return CommandUsage(command);
+  return read;
+}
+
+std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& words,
+                                                        const std::vector<CliCommand>& commands) {
+  CommandLine line;
+  CliArguments globals;
+  globals.declared = &GlobalCliOptions();
+  size_t i = 0;
+  bool optionsEnded = false;
+  for (; i < words.size(); ++i) {
+    if (words[i] == "--") {
+      optionsEnded = true;
+      ++i;
+      break;
+    }
+    if (words[i].rfind("--", 0) != 0)
+      break;
+    if (auto error = ReadOption(GlobalCliOptions(), nullptr, words, i, globals))
+      return *error;
+  }
+  if (const std::string* terminal = globals.Value("--terminal")) {
+    if (terminal->empty())
+      return "option '--terminal' needs an address";
+    // The window's address box holds 127 characters; a longer address would be
+    // cut, and a cut address can name another host or port.
+    if (TypedText(*terminal).size() > kAddressBoxCharacters)
+      return "option '--terminal' takes at most " + std::to_string(kAddressBoxCharacters) +
+             " characters";
+    line.options.terminal = *terminal;
+  }
+  line.options.waitMs = globals.Number("--wait", kDefaultWaitMs);
+  line.options.help = globals.Has("--help");
+  if (line.options.help)
+    return line;
+  if (i >= words.size())
+    return "no command given";
+  const std::string& name = words[i];
+  const auto command = std::find_if(commands.begin(), commands.end(),
+                                    [&](const CliCommand& c) { return name == c.name; });
+  if (command == commands.end())
+    return "unknown command '" + name + "'";
+  line.command = &*command;
+  auto arguments = ParseCommandArguments(
+      *command, std::vector<std::string>(words.begin() + static_cast<long>(i) + 1, words.end()),
+      optionsEnded);
+  if (auto* error = std::get_if<std::string>(&arguments))
+    return *error;
+  line.arguments = std::move(std::get<CliArguments>(arguments));
+  return line;
+}
+
+std::string CommandSynopsis(const CliCommand& command) {
+  std::string synopsis = command.name;
+  for (const CliPositional& positional : command.positionals) {
+    if (!IsRepeated(positional))
+      synopsis += " " + Placeholder(positional);
+  }
+  for (const CliOption& option : command.options)
+    synopsis += " " + OptionSynopsis(option);
+  for (const CliPositional& positional : command.positionals) {
+    if (IsRepeated(positional))
+      synopsis += " " + Placeholder(positional);
+  }
+  return synopsis;
+}
+
+std::string CommandUsage(const CliCommand& command) {
+  return "usage: ovconfigctl [options] " + CommandSynopsis(command);
+}
+
+std::string CliHelpText(const std::vector<CliCommand>& commands) {
+  std::string help =
+      "usage: ovconfigctl [--terminal ADDR] [--wait MS] COMMAND [ARGS]\n"
+      "\n"
+      "Talks to one terminal over its control port, as the configuration tool's\n"
+      "window does, and prints every text the terminal sends within MS\n"
+      "milliseconds the way the window's log pane shows it. On a console, control\n"
+      "characters from the terminal are shown as text (\\x1b); redirected output keeps\n"
+      "every byte.\n"
+      "\n"
+      "options:\n";
+  const auto optionLeft = [](const CliOption& option) {
+    return std::string(option.name) + (option.value != nullptr ? " " : "") +
+           (option.value != nullptr ? option.value : "");
+  };
+  size_t optionColumn = 0;
+  for (const CliOption& option : GlobalCliOptions())
+    optionColumn = std::max(optionColumn, optionLeft(option).size());
+  for (const CliOption& option : GlobalCliOptions())
+    AddHelpLine(help, optionLeft(option), option.help, 2 + optionColumn + 2);
+  help += "\ncommands:\n";
+  constexpr size_t kCommandColumn = 28;
+  for (const CliCommand& command : commands)
+    AddHelpLine(help, CommandSynopsis(command), command.summary, kCommandColumn);
+  help +=
+      "\n"
+      "get-config and set-config make a round trip: get-config --out f.json, edit f.json,\n"
+      "set-config f.json.\n"
+      "\n"
+      "Several terminals: set-config FORM.json TERMINAL... sends the checked form to each\n"
+      "(a form with a static address to one only) and prints \"TERMINAL success\", \"failed\",\n"
+      "\"no answer\" (none within MS) or \"connect failed\" for each; save-server prints the\n"
+      "\"[save to all]\" lines of the terminals page and a summary on standard error. Both\n"
+      "visit --jobs N terminals at once (default 1), each TERMINAL a host or IPv4 address,\n"
+      "optionally :PORT. discover listens on UDP port P (default 13209) and prints device ip,\n"
+      "server, version, mac, type and serial number of every terminal heard.\n"
+      "\n"
+      "logcat switches streaming off before it ends, also on Ctrl-C (SIGINT) or SIGTERM.\n"
+      "\n"
+      "Options given twice: the last one counts. \"--\" ends a command's options.\n"
+      "\n"
+      "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
+      "within MS (set-config, save-server: from any terminal), or no calibration success\n"
+      "within MS (calibrate), or standard output could not be written; 2 bad usage, or a\n"
+      "form set-config refuses, or an invalid server port, or a package or Wi-Fi field the\n"
+      "pages refuse (the pages' message on standard error); 3 the connection failed\n"
+      "(set-config: to any terminal), or discover cannot listen\n";
+  return help;
+}
+
+std::u16string TypedText(const std::string& argument) {
+  try {
+    return Utf8ToWide(argument);
+  } catch (const std::runtime_error& error) {
+    throw CliUsageError("an argument cannot be read as UTF-8 text (" + std::string(error.what()) +
+                        ")");
+  }
+}
