@@ -105,33 +105,27 @@ ConnectCaption DeviceSession::ToggleConnection(std::u16string_view typedAddress)
 }
 
 SendOutcome DeviceSession::SendToTerminal(const char* text, int length) {
-  bool handedOver = false;
-  return SendPiecesToTerminal([&]() -> std::string_view {
-    if (handedOver || length <= 0)
-      return {};
-    handedOver = true;
-    return {text, static_cast<size_t>(length)};
-  });
-}
-
-SendOutcome DeviceSession::SendPiecesToTerminal(const std::function<std::string_view()>& next,
-                                                const std::function<bool()>& whileFull) {
   if (!TerminalIpc) {
     Log(kLogNotConnected);
-    return {SendStatus::NotConnected};
+    return NoteSend({SendStatus::NotConnected});
   }
   if (TerminalIpc->Type() == OV_IPC_TYPE_SOCKET && TerminalIpc->State() == OV_IPC_STATE_IDLE) {
     OV_LOG("OV_WARN", "%s", kWarnIdleEndpoint);
-    return {SendStatus::NotConnected};
+    return NoteSend({SendStatus::NotConnected});
   }
-  const int sent = TerminalIpc->SendPieces(next, whileFull);
-  if (sent < 0)
+  if (TerminalIpc->Send(text, length) < 0)
     Log(kLogSendFailed);
   // What the endpoint noted of this send: nothing to wait for, only its error.
   const int delivery = TerminalIpc->WaitDelivered(0);
   if (delivery == 0 || delivery == EINPROGRESS)
-    return {};
-  return DeliveryOutcome(delivery, 0);
+    return NoteSend({});
+  return NoteSend(DeliveryOutcome(delivery, 0));
+}
+
+SendOutcome DeviceSession::NoteSend(SendOutcome outcome) {
+  ++sendCount_;
+  lastSend_ = outcome;
+  return outcome;
 }
 
 SendOutcome DeviceSession::ConfirmDelivery(std::chrono::milliseconds limit) {
@@ -198,6 +192,7 @@ void DeviceSession::NoteConnectionLost() {
 }
 
 void DeviceSession::Dispatch(std::string_view text) {
+  ++textsReceived_;
   const bool isAnswer = Contains(text, kSetConfigAnswerMarker);
   const std::string rewritten = isAnswer ? RewriteSetConfigResponse(text) : std::string();
   const std::string_view logged = isAnswer ? std::string_view(rewritten) : text;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -110,19 +111,22 @@ class DeviceSession {
   // The one send operation of all pages; length counts the text's NUL. Without
   // an endpoint logs "not connected\n" (NotConnected); on an idle endpoint (a
   // failed connect or a reconnect under way) drops the text with a warning on
-  // OV_WARN (NotConnected); otherwise hands it to the endpoint: Failed when that
-  // fails, logging "send failed\n" for a terminal that stopped reading.
+  // OV_WARN (NotConnected); otherwise hands it to the endpoint in one send:
+  // Failed when that fails, logging "send failed\n" for a terminal that
+  // stopped reading. Sent says only that the connection took every byte.
   SendOutcome SendToTerminal(const char* text, int length);
-  // The same for one message produced in pieces (see ov_ipc::SendPieces); the
-  // pieces end with the message's NUL.
-  SendOutcome SendPiecesToTerminal(const std::function<std::string_view()>& next,
-                                   const std::function<bool()>& whileFull = {});
   // Owner thread, after a send that returned Sent: waits at most limit for the
   // terminal's side to acknowledge every byte sent, since a large request fits
   // in the socket's buffers long before it arrives. Sent when it did (or the
   // platform cannot tell), Failed when the connection was lost first,
   // Unconfirmed at the limit.
   SendOutcome ConfirmDelivery(std::chrono::milliseconds limit);
+  // Owner thread: requests handed to SendToTerminal (or dropped there) so far,
+  // and what became of the last one, for callers of page models that send.
+  uint64_t SendCount() const { return sendCount_; }
+  const SendOutcome& LastSendOutcome() const { return lastSend_; }
+  // Any thread: texts received from the terminal so far.
+  uint64_t TextsReceived() const { return textsReceived_.load(); }
 
   // Appends narrow text to the log file (when one is set) on the calling thread
   // and posts its pane pieces to the owner thread as one unit. Any thread.
@@ -149,6 +153,7 @@ class DeviceSession {
  private:
   void Dispatch(std::string_view text);
   void NoteConnectionLost();
+  SendOutcome NoteSend(SendOutcome outcome);
   // Log's work; the pane post carries ticket (may be empty).
   void AppendToLog(std::string_view text, PaneUnit unit, const PostedWorkLimit::Ticket& ticket);
   // Releases a receive thread waiting at the delivery bound, then joins it.
@@ -159,6 +164,9 @@ class DeviceSession {
   // Which hooks are set, for the receive thread (hooks_ itself is the owner's).
   std::atomic<bool> wantsTexts_{false};
   std::atomic<bool> wantsLoss_{false};
+  std::atomic<uint64_t> textsReceived_{0};
+  uint64_t sendCount_ = 0;
+  SendOutcome lastSend_{SendStatus::NotConnected};
   std::shared_ptr<PostedWorkLimit> deliveryLimit_;
   std::unique_ptr<ov_ipc> TerminalIpc;
   ConnectCaption caption_ = ConnectCaption::Connect;
