@@ -103,17 +103,6 @@ ConnectCaption DeviceSession::ToggleConnection(std::u16string_view typedAddress)
 }
 
 int DeviceSession::SendToTerminal(const char* text, int length) {
-  bool handedOver = false;
-  return SendPiecesToTerminal([&]() -> std::string_view {
-    if (handedOver || length <= 0)
-      return {};
-    handedOver = true;
-    return {text, static_cast<size_t>(length)};
-  });
-}
-
-int DeviceSession::SendPiecesToTerminal(const std::function<std::string_view()>& next,
-                                        const std::function<bool()>& whileFull) {
   if (!TerminalIpc) {
     Log(kLogNotConnected);
     return -1;
@@ -122,7 +111,7 @@ int DeviceSession::SendPiecesToTerminal(const std::function<std::string_view()>&
     OV_LOG("OV_WARN", "%s", kWarnIdleEndpoint);
     return 0;
   }
-  const int sent = TerminalIpc->SendPieces(next, whileFull);
+  const int sent = TerminalIpc->Send(text, length);
   if (sent < 0)
     Log(kLogSendFailed);
   return sent;

@@ -108,10 +108,6 @@ class DeviceSession {
   // OV_WARN and returns 0; otherwise returns what the endpoint's Send returns,
   // logging "send failed\n" when that is -1 (a terminal that stopped reading).
   int SendToTerminal(const char* text, int length);
-  // The same for one message produced in pieces (see ov_ipc::SendPieces); the
-  // pieces end with the message's NUL.
-  int SendPiecesToTerminal(const std::function<std::string_view()>& next,
-                           const std::function<bool()>& whileFull = {});
 
   // Appends narrow text to the log file (when one is set) on the calling thread
   // and posts its pane pieces to the owner thread as one unit. Any thread.

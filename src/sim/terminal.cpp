@@ -36,6 +36,12 @@ constexpr int kPiecesPerTurn = 256;
 constexpr std::chrono::milliseconds kStreamTick{10};
 constexpr size_t kStreamPauseBytes = size_t{256} << 10;
 
+// --read-rate: after a pause, reading resumes once a millisecond's worth of
+// bytes (at least one) may be read. The bucket holds at most 20 ms' worth, so
+// a wake-up that comes late loses nothing and a burst stays short.
+constexpr double kReadResumeSeconds = 0.001;
+constexpr double kReadBurstSeconds = 0.02;
+
 // Out of descriptors: first retry after the shortest rest, then twice as long each
 // time, up to the longest.
 constexpr std::chrono::milliseconds kAcceptRestShortest{100};
@@ -207,7 +213,8 @@ void Terminal::OnConnectionEvent(uint64_t id, short revents) {
   Connection* connection = Find(id);
   if (connection == nullptr)
     return;
-  if (connection->reading && !connection->output_full && (revents & (POLLIN | POLLHUP | POLLERR))) {
+  if (connection->reading && !connection->output_full && connection->read_timer == 0 &&
+      (revents & (POLLIN | POLLHUP | POLLERR))) {
     if (ReadSome(*connection) == Next::kCloseNow) {
       CloseConnection(id, nullptr);
       return;
@@ -223,10 +230,26 @@ void Terminal::OnConnectionEvent(uint64_t id, short revents) {
 
 Terminal::Next Terminal::ReadSome(Connection& connection) {
   char buffer[65536];
-  const ssize_t received = recv(connection.fd, buffer, sizeof buffer, 0);
-  if (received < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+  size_t wanted = sizeof buffer;
+  if (options_.read_rate > 0) {
+    wanted = std::min(wanted, ReadAllowance(connection));
+    if (wanted == 0) {
+      PauseReading(connection);
       return Next::kKeep;
+    }
+  }
+  const ssize_t received = recv(connection.fd, buffer, wanted, 0);
+  if (options_.read_rate > 0 && received > 0) {
+    connection.read_allowance -= static_cast<double>(received);
+    // Fewer bytes than asked for: none wait now, and the link is idle.
+    connection.link_busy = static_cast<size_t>(received) == wanted;
+  }
+  if (received < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+      if (errno != EINTR)
+        connection.link_busy = false;  // nothing waits
+      return Next::kKeep;
+    }
     Log("%s: connection %llu: receive failed: %s", Address().c_str(),
         static_cast<unsigned long long>(connection.id), ErrorText(errno).c_str());
     return Next::kCloseNow;
@@ -251,6 +274,38 @@ Terminal::Next Terminal::ReadSome(Connection& connection) {
   }
   connection.input.Append(std::string_view(buffer, static_cast<size_t>(received)));
   return ServeMessages(connection);
+}
+
+size_t Terminal::ReadAllowance(Connection& connection) {
+  const auto now = EventLoop::Clock::now();
+  const auto rate = static_cast<double>(options_.read_rate);
+  if (connection.link_busy) {
+    const double seconds = std::chrono::duration<double>(now - connection.read_counted).count();
+    connection.read_allowance = std::min(connection.read_allowance + seconds * rate,
+                                         std::max(1.0, rate * kReadBurstSeconds));
+  } else {
+    // Bytes on an idle link: they come in at the rate from now on.
+    connection.link_busy = true;
+    connection.read_allowance = 0;
+  }
+  connection.read_counted = now;
+  return static_cast<size_t>(connection.read_allowance);
+}
+
+void Terminal::PauseReading(Connection& connection) {
+  const auto rate = static_cast<double>(options_.read_rate);
+  const double missing = std::max(1.0, rate * kReadResumeSeconds) - connection.read_allowance;
+  const auto wait = std::chrono::duration_cast<EventLoop::Clock::duration>(
+      std::chrono::duration<double>(missing / rate));
+  const uint64_t id = connection.id;
+  loop_.CancelTimer(connection.read_timer);
+  connection.read_timer = loop_.RunAt(connection.read_counted + wait, [this, id] {
+    if (Connection* paused = Find(id)) {
+      paused->read_timer = 0;
+      UpdateEvents(*paused);
+    }
+  });
+  UpdateEvents(connection);
 }
 
 Terminal::Next Terminal::ServeMessages(Connection& connection) {
@@ -455,7 +510,7 @@ Terminal::Next Terminal::SendDueOutput(Connection& connection) {
 
 void Terminal::UpdateEvents(Connection& connection) {
   short events = 0;
-  if (connection.reading && !connection.output_full)
+  if (connection.reading && !connection.output_full && connection.read_timer == 0)
     events |= POLLIN;
   if (connection.waiting_writable)
     events |= POLLOUT;
@@ -474,6 +529,7 @@ void Terminal::CloseConnection(uint64_t id, const char* why) {
   }
   loop_.CancelTimer(connection.output_timer);
   loop_.CancelTimer(connection.stream_timer);
+  loop_.CancelTimer(connection.read_timer);
   loop_.UnwatchFd(connection.fd);
   close(connection.fd);
   connections_.erase(it);

@@ -201,42 +201,28 @@ int ov_ipc::SetRecvCb(ov_ipc_recv_cb callback, void* user) {
 }
 
 int ov_ipc::Send(const void* bytes, int length) {
-  bool handedOver = false;
-  const int sent = SendPieces([&]() -> std::string_view {
-    if (handedOver || length <= 0)
-      return {};
-    handedOver = true;
-    return {static_cast<const char*>(bytes), static_cast<size_t>(length)};
-  });
-  // Short of a stall, the length counts as sent: the receive side reports a loss.
-  return sent < 0 ? -1 : std::max(length, 0);
-}
-
-int ov_ipc::SendPieces(const std::function<std::string_view()>& next,
-                       const std::function<bool()>& whileFull) {
   std::lock_guard<std::mutex> hold(mSocketLock);
   const ov_socket socket = mSock.load();
   if (socket == OV_INVALID_SOCKET)
     return -1;
   OV_LOG("OV_IPC", "[%s]ipc send start", mName);
-  size_t total = 0;
-  for (std::string_view piece = next(); !piece.empty(); piece = next()) {
-    if (ovsock::SendAll(socket, piece.data(), piece.size(), OV_IPC_SEND_STALL_MS, whileFull)) {
-      total += piece.size();
-      continue;
-    }
-    // A failing send is not reported here; the receive side notices the loss.
-    // A stalled one it would never notice, so the connection is shut down here.
-    if (errno == ETIMEDOUT) {
+  size_t handedOver = 0;
+  if (length > 0) {
+    if (ovsock::SendAll(socket, static_cast<const char*>(bytes), static_cast<size_t>(length),
+                        OV_IPC_SEND_STALL_MS)) {
+      handedOver = static_cast<size_t>(length);
+    } else if (errno == ETIMEDOUT) {
+      // A failing send is not reported here; the receive side notices the loss.
+      // A stalled one it would never notice, so the connection is shut down here.
       OV_LOG("OV_WARN", "[%s]ipc send stalled for %d ms, connection shut down", mName,
              OV_IPC_SEND_STALL_MS);
       ovsock::ShutdownBoth(socket);
       return -1;
     }
-    break;
   }
-  OV_LOG("OV_IPC", "[%s]ipc send finish %zu", mName, total);
-  return static_cast<int>(total);
+  OV_LOG("OV_IPC", "[%s]ipc send finish %zu", mName, handedOver);
+  // Short of a stall, the length counts as sent: the receive side reports a loss.
+  return std::max(length, 0);
 }
 
 int ov_ipc::Recv(void* buffer, int size) {

@@ -10,11 +10,9 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 
 #include "support/ov_thread.h"
 #include "support/socket_platform.h"
@@ -62,16 +60,6 @@ class ov_ipc {
   // connection is then shut down (the receive thread sees it end and
   // reconnects) and -1 returned.
   int Send(const void* bytes, int length);
-  // Sends one message handed over in pieces: next() gives each piece in turn
-  // and an empty view after the last. The pieces go out back to back under the
-  // lock Send takes, so no other message comes between them, with the same
-  // stall limit. A large message can thus be produced while the peer already
-  // reads its beginning. The bytes handed over (a failed send ends the message
-  // early and, as with Send, is left to the receive side), or -1 after a stall
-  // or without a socket. Whenever the socket is full, whileFull() may do work
-  // meanwhile, such as producing the next pieces (see ovsock::SendAll).
-  int SendPieces(const std::function<std::string_view()>& next,
-                 const std::function<bool()>& whileFull = {});
   // One receive call. The count, or 0 / a negative value once the connection is
   // gone, in which case the socket is closed.
   int Recv(void* buffer, int size);
