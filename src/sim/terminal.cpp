@@ -37,10 +37,12 @@ constexpr std::chrono::milliseconds kStreamTick{10};
 constexpr size_t kStreamPauseBytes = size_t{256} << 10;
 
 // --read-rate: after a pause, reading resumes once a millisecond's worth of
-// bytes (at least one) may be read. The bucket holds at most 20 ms' worth, so
-// a wake-up that comes late loses nothing and a burst stays short.
+// bytes (at least one) may be read. The bucket fills only while bytes wait (an
+// idle link gives no burst) and holds at most 100 ms' worth, so a wake-up that
+// comes late on a busy machine loses nothing.
 constexpr double kReadResumeSeconds = 0.001;
-constexpr double kReadBurstSeconds = 0.02;
+constexpr double kReadBurstSeconds = 0.1;
+constexpr int kPacedReceiveBuffer = 4 << 20;
 
 // Out of descriptors: first retry after the shortest rest, then twice as long each
 // time, up to the longest.
@@ -117,6 +119,12 @@ bool Terminal::Listen(std::string* error) {
   // After a reboot the old connections may sit in TIME_WAIT on this address.
   const int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (options_.read_rate > 0) {
+    // A paced reader leaves bytes waiting in the socket: a receive buffer that
+    // holds a whole upload keeps them coming as on a link, instead of each
+    // read waiting for the sender to learn that the window opened.
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kPacedReceiveBuffer, sizeof kPacedReceiveBuffer);
+  }
   sockaddr_in address = SocketAddress(ip_, port_);
   socklen_t length = sizeof address;
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
@@ -232,11 +240,14 @@ Terminal::Next Terminal::ReadSome(Connection& connection) {
   char buffer[65536];
   size_t wanted = sizeof buffer;
   if (options_.read_rate > 0) {
-    wanted = std::min(wanted, ReadAllowance(connection));
-    if (wanted == 0) {
+    // Reads of a few bytes each, as fast as poll() returns, would spin: below
+    // a millisecond's worth, the connection waits for more.
+    const double allowance = ReadAllowance(connection);
+    if (allowance < ResumeAllowance()) {
       PauseReading(connection);
       return Next::kKeep;
     }
+    wanted = std::min(wanted, static_cast<size_t>(allowance));
   }
   const ssize_t received = recv(connection.fd, buffer, wanted, 0);
   if (options_.read_rate > 0 && received > 0) {
@@ -276,7 +287,11 @@ Terminal::Next Terminal::ReadSome(Connection& connection) {
   return ServeMessages(connection);
 }
 
-size_t Terminal::ReadAllowance(Connection& connection) {
+double Terminal::ResumeAllowance() const {
+  return std::max(1.0, static_cast<double>(options_.read_rate) * kReadResumeSeconds);
+}
+
+double Terminal::ReadAllowance(Connection& connection) {
   const auto now = EventLoop::Clock::now();
   const auto rate = static_cast<double>(options_.read_rate);
   if (connection.link_busy) {
@@ -289,12 +304,12 @@ size_t Terminal::ReadAllowance(Connection& connection) {
     connection.read_allowance = 0;
   }
   connection.read_counted = now;
-  return static_cast<size_t>(connection.read_allowance);
+  return connection.read_allowance;
 }
 
 void Terminal::PauseReading(Connection& connection) {
   const auto rate = static_cast<double>(options_.read_rate);
-  const double missing = std::max(1.0, rate * kReadResumeSeconds) - connection.read_allowance;
+  const double missing = ResumeAllowance() - connection.read_allowance;
   const auto wait = std::chrono::duration_cast<EventLoop::Clock::duration>(
       std::chrono::duration<double>(missing / rate));
   const uint64_t id = connection.id;

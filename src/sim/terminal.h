@@ -116,9 +116,10 @@ class Terminal {
   Connection* Find(uint64_t id);
   void OnConnectionEvent(uint64_t id, short revents);
   Next ReadSome(Connection& connection);
-  // --read-rate: how many bytes may be read now; when none, reading pauses
-  // until enough may be.
-  size_t ReadAllowance(Connection& connection);
+  // --read-rate: how many bytes may be read now. Below ResumeAllowance(),
+  // reading pauses until that many may be.
+  double ReadAllowance(Connection& connection);
+  double ResumeAllowance() const;
   void PauseReading(Connection& connection);
   // Serves the complete messages received, until the answers fill the output.
   Next ServeMessages(Connection& connection);
