@@ -17,11 +17,17 @@
 // prints, e.g., "ratio Subject/baseline (1 MiB): 4.2". Names are the names in
 // the benchmark table (with arguments, e.g. "BM_Subject/1024"). A pair whose
 // benchmark did not run (filtered out, or it failed) prints "n/a".
+//
+// A subject run in several repetitions (->Repetitions(N)) is compared by its
+// median against the baseline's median, and the spread follows: the lowest and
+// the highest repetition against that same median, e.g.
+// "ratio Subject/baseline: 1.02 (median of 15 runs; 1.01 to 1.04)".
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -34,6 +40,7 @@ struct Ratio {
   std::string label;        // printed after "ratio "
   std::string numerator;    // benchmark name of the subject
   std::string denominator;  // benchmark name of the baseline
+  int decimals = 1;         // printed after the decimal point
 };
 
 // The console table as usual (coloured only on a terminal, so `make bench`
@@ -51,6 +58,7 @@ class TimeCollectingReporter : public benchmark::ConsoleReporter {
       Totals& totals = totals_[run.benchmark_name()];
       totals.seconds += run.real_accumulated_time;
       totals.iterations += static_cast<double>(run.iterations);
+      totals.repetitions.push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -63,13 +71,27 @@ class TimeCollectingReporter : public benchmark::ConsoleReporter {
     return found->second.seconds / found->second.iterations;
   }
 
+  // Seconds per iteration of each repetition, in the order they ran; empty when
+  // the benchmark did not run.
+  std::vector<double> RepetitionSeconds(const std::string& name) const {
+    const auto found = totals_.find(name);
+    return found == totals_.end() ? std::vector<double>{} : found->second.repetitions;
+  }
+
  private:
   struct Totals {
     double seconds = 0;
     double iterations = 0;
+    std::vector<double> repetitions;
   };
   std::map<std::string, Totals> totals_;
 };
+
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
   benchmark::Initialize(&argc, argv);
@@ -80,12 +102,24 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
   benchmark::Shutdown();
 
   for (const Ratio& ratio : ratios) {
+    const std::vector<double> runs = reporter.RepetitionSeconds(ratio.numerator);
+    const std::vector<double> baselineRuns = reporter.RepetitionSeconds(ratio.denominator);
+    if (runs.size() > 1 && !baselineRuns.empty()) {
+      const double baseline = Median(baselineRuns);
+      const auto [lowest, highest] = std::minmax_element(runs.begin(), runs.end());
+      if (baseline > 0) {
+        std::printf("ratio %s: %.*f (median of %zu runs; %.*f to %.*f)\n", ratio.label.c_str(),
+                    ratio.decimals, Median(runs) / baseline, runs.size(), ratio.decimals,
+                    *lowest / baseline, ratio.decimals, *highest / baseline);
+        continue;
+      }
+    }
     const double numerator = reporter.SecondsPerIteration(ratio.numerator);
     const double denominator = reporter.SecondsPerIteration(ratio.denominator);
     if (numerator < 0 || denominator <= 0)
       std::printf("ratio %s: n/a\n", ratio.label.c_str());
     else
-      std::printf("ratio %s: %.1f\n", ratio.label.c_str(), numerator / denominator);
+      std::printf("ratio %s: %.*f\n", ratio.label.c_str(), ratio.decimals, numerator / denominator);
   }
   std::fflush(stdout);
   return 0;

@@ -1,71 +1,87 @@
-// The upload of the largest package (1,048,575 bytes) from the button press to
-// the last byte handed to the socket, against sending the same number of bytes
-// raw on the same kind of connection. The window does the upload on its UI
-// thread, so this bounds how long it stays unresponsive; the goal is at most
-// twice the raw send.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+// The upload of the largest package (1,048,575 bytes) as the user waits for it:
+// from the press of the upload button until the terminal's answer arrives,
+// which it sends once it has read and checked the whole request. The terminal
+// is ovterminal-sim on a loopback address, reading at most 100 Mbit/s
+// (--read-rate 100Mbit), the link the tool meets in the field. The baseline is
+// the time that link needs for the request's bytes; the goal is at most 1.05.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "loopback_listener.h"
 #include "pages/upload/package_upload.h"
 #include "ratio_reporter.h"
 #include "session/device_session.h"
 #include "session/executor.h"
-#include "support/ov_ipc.h"
 
 namespace {
 
 constexpr size_t kPackageBytes = 1048575;
+constexpr double kLinkBytesPerSecond = 12500000;  // 100 Mbit/s
+constexpr int kRuns = 15;
 
-// A loopback listener whose one accepted connection is read and thrown away
-// on a thread of its own, counting the bytes.
-class DrainingPeer {
+// ovterminal-sim on a loopback address of its own, up for the whole program.
+class Simulator {
  public:
-  DrainingPeer() { listener_ = ov_bench::ListenOnLoopback(1, &port_); }
-  ~DrainingPeer() {
-    if (peer_ >= 0)
-      shutdown(peer_, SHUT_RDWR);
-    if (thread_.joinable())
-      thread_.join();
-    if (peer_ >= 0)
-      close(peer_);
-    close(listener_);
+  explicit Simulator(const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0)
+      return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);  // one line per request; not the bench's business
+      std::vector<char*> argv{const_cast<char*>(OV_SIM_PATH)};
+      for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(OV_SIM_PATH, argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char byte = 0;
+    while (read(out[0], &byte, 1) == 1 && byte != '\n')
+      line += byte;
+    close(out[0]);
+    if (line.rfind("listening ", 0) == 0)
+      address_ = line.substr(10);
   }
+  ~Simulator() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
 
-  int Port() const { return port_; }
-  void Accept() {
-    peer_ = accept(listener_, nullptr, nullptr);
-    thread_ = std::thread([this] {
-      std::string buffer(OV_IPC_CHUNK_SIZE, '\0');
-      for (;;) {
-        const ssize_t got = recv(peer_, buffer.data(), buffer.size(), 0);
-        if (got <= 0)
-          return;
-        received_.fetch_add(static_cast<size_t>(got));
-      }
-    });
-  }
-  // Waits until the peer has read total bytes since it was accepted.
-  void WaitForTotal(size_t total) const {
-    while (received_.load() < total)
-      std::this_thread::yield();
-  }
+  const std::string& Address() const { return address_; }
 
  private:
-  int listener_ = -1;
-  int port_ = 0;
-  int peer_ = -1;
-  std::thread thread_;
-  std::atomic<size_t> received_{0};
+  pid_t pid_ = -1;
+  std::string address_;
 };
+
+// A loopback address of its own, so parallel runs do not meet.
+std::vector<std::string> TerminalArguments() {
+  const unsigned pid = static_cast<unsigned>(getpid());
+  const std::string host =
+      "127.22." + std::to_string((pid >> 8) & 0xFF) + "." + std::to_string((pid & 0xFF) | 1);
+  return {"--listen", host + ":0", "--read-rate", "100Mbit"};
+}
+
+const Simulator& Terminal() {
+  static const Simulator terminal(TerminalArguments());
+  return terminal;
+}
 
 std::string PackagePath() {
   static const std::string path = [] {
@@ -85,7 +101,7 @@ std::string PackagePath() {
   return path;
 }
 
-// The size of the request the upload sends, NUL included.
+// The bytes of the request an upload sends (its first, "seq" 0), NUL included.
 size_t RequestBytes() {
   SequenceCounter counter;
   return PrintPackageRequest(kApplicationPackage, std::string(kPackageBytes, 'x'), counter).size() +
@@ -93,75 +109,73 @@ size_t RequestBytes() {
 }
 
 void BM_UploadLargestPackage(benchmark::State& state) {
+  const std::string& address = Terminal().Address();
+  if (address.empty()) {
+    state.SkipWithError("ovterminal-sim did not start");
+    return;
+  }
   const std::string path = PackagePath();
   const std::u16string pathBox(path.begin(), path.end());
-  DrainingPeer peer;
   QueueExecutor owner;
   DeviceSession session(owner);
-  const std::string address = "127.0.0.1:" + std::to_string(peer.Port());
-  std::thread accept([&] { peer.Accept(); });
+  std::vector<std::string> answers;
+  DeviceSession::Hooks hooks;
+  hooks.textReceived = [&](const std::string& text) { answers.push_back(text); };
+  session.SetHooks(hooks);
   session.ToggleConnection(std::u16string(address.begin(), address.end()));
-  accept.join();
   owner.RunPending();
+  if (!session.HasConnection()) {
+    state.SkipWithError("no connection to the terminal");
+    return;
+  }
 
   SequenceCounter counter;
-  const size_t requestBytes = RequestBytes();  // with "seq" 0
-  size_t total = 0;
+  const std::string success = ",\"code\":0,\"size\":" + std::to_string(kPackageBytes) + ",";
   for (auto _ : state) {
+    answers.clear();
+    const auto press = std::chrono::steady_clock::now();
     UploadPackage(session, kApplicationPackage, pathBox, counter);
-    state.PauseTiming();
-    // Each upload leaves before the next starts, as the peer reads them.
-    total += requestBytes + std::to_string(counter.Peek() - 1).size() - 1;
-    peer.WaitForTotal(total);
-    state.ResumeTiming();
+    const bool answered =
+        owner.RunUntil([&] { return !answers.empty(); }, std::chrono::seconds(30));
+    const auto answer = std::chrono::steady_clock::now();
+    if (!answered || answers.front().find(success) == std::string::npos) {
+      state.SkipWithError("the terminal did not answer the upload with success");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(answer - press).count());
   }
   session.ToggleConnection(u"");
   owner.Discard();
 }
 
-void BM_SendSameBytesRaw(benchmark::State& state) {
-  DrainingPeer peer;
-  const int client = socket(AF_INET, SOCK_STREAM, 0);
-  int size = OV_IPC_SOCKET_BUFFER_SIZE;
-  setsockopt(client, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-  setsockopt(client, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(peer.Port()));
-  std::thread accept([&] { peer.Accept(); });
-  connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  accept.join();
-
-  const std::string bytes(RequestBytes(), 'x');
-  size_t total = 0;
-  for (auto _ : state) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-      const ssize_t n = send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0)
-        std::abort();
-      sent += static_cast<size_t>(n);
-    }
-    state.PauseTiming();
-    total += bytes.size();
-    peer.WaitForTotal(total);
-    state.ResumeTiming();
-  }
-  close(client);
+void BM_LinkTimeForTheRequestBytes(benchmark::State& state) {
+  const double seconds = static_cast<double>(RequestBytes()) / kLinkBytesPerSecond;
+  for (auto _ : state)
+    state.SetIterationTime(seconds);
 }
 
 }  // namespace
 
-BENCHMARK(BM_UploadLargestPackage)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SendSameBytesRaw)->UseRealTime()->Unit(benchmark::kMillisecond);
+// One upload per run, so the spread is that of single presses.
+BENCHMARK(BM_UploadLargestPackage)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkTimeForTheRequestBytes)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  const std::string runs = std::to_string(kRuns);
   const int status = ov_bench::RunWithRatios(
       argc, argv,
       {
-          {"upload of the largest package / raw send of its request's bytes",
-           "BM_UploadLargestPackage/real_time", "BM_SendSameBytesRaw/real_time"},
+          {"upload of the largest package, press to answer, at 100 Mbit/s / that link's time for "
+           "its request's bytes (goal <= 1.05)",
+           "BM_UploadLargestPackage/iterations:1/repeats:" + runs + "/manual_time",
+           "BM_LinkTimeForTheRequestBytes/iterations:1/manual_time", 2},
       });
   unlink(PackagePath().c_str());
   return status;

@@ -24,6 +24,29 @@ std::optional<long long> ParseInteger(std::string_view text, long long low, long
   return value;
 }
 
+// Bytes a second ("12500000"), or bits a second with a unit ("100Mbit" is
+// 12500000 bytes a second). Whole bytes only: every unit is a multiple of 8 bits.
+std::optional<long long> ParseReadRate(std::string_view text) {
+  struct Unit {
+    std::string_view suffix;
+    long long bytes;  // per unit
+  };
+  constexpr Unit kUnits[] = {{"kbit", 125}, {"Mbit", 125000}, {"Gbit", 125000000}};
+  long long per_unit = 1;
+  for (const Unit& unit : kUnits) {
+    if (text.size() > unit.suffix.size() &&
+        text.substr(text.size() - unit.suffix.size()) == unit.suffix) {
+      text.remove_suffix(unit.suffix.size());
+      per_unit = unit.bytes;
+      break;
+    }
+  }
+  const std::optional<long long> count = ParseInteger(text, 1, kMaxReadRate / per_unit);
+  if (!count)
+    return std::nullopt;
+  return *count * per_unit;
+}
+
 std::optional<uint32_t> ParseIpv4(const std::string& text) {
   in_addr address{};
   if (inet_pton(AF_INET, text.c_str(), &address) != 1)
@@ -171,6 +194,8 @@ class Parser {
       Integer(name, o.flood_messages, 1, kMaxFloodMessages);
     } else if (name == "--reboot-mid-answer") {
       Flag(name, o.reboot_mid_answer);
+    } else if (name == "--read-rate") {
+      ReadRate();
     } else if (name.rfind('-', 0) == 0) {
       Fail("unknown option '" + name + "'");
     } else {
@@ -200,6 +225,19 @@ class Parser {
     }
     result_.options.trickle_bytes = static_cast<int>(*bytes);
     result_.options.trickle_ms = static_cast<int>(*ms);
+  }
+
+  void ReadRate() {
+    auto text = Value("--read-rate");
+    if (!text)
+      return;
+    const std::optional<long long> rate = ParseReadRate(*text);
+    if (!rate) {
+      Fail("option --read-rate needs bytes a second from 1 to " + std::to_string(kMaxReadRate) +
+           ", or bits a second with kbit, Mbit or Gbit after the number, not '" + *text + "'");
+      return;
+    }
+    result_.options.read_rate = *rate;
   }
 
   void CheckTogether() {
@@ -299,6 +337,12 @@ Options:
                           every answer (at most 10000000)
   --reboot-mid-answer     carry out every request, send the first half of its
                           answer, then reboot (away for --reboot-ms)
+  --read-rate RATE        read each connection no faster than a link of RATE:
+                          bytes a second, or bits a second with kbit, Mbit or
+                          Gbit after the number (100Mbit is 12500000 bytes a
+                          second; at most 10000000000 bytes a second); other
+                          connections are served meanwhile (default: as fast
+                          as the peer sends)
   --help, -h              show this text
 )";
 }

@@ -41,6 +41,9 @@ struct SimOptions {
   int unterminated_bytes = 0;        // 0: off; else this many bytes, no NUL, instead of answers
   int flood_messages = 0;            // tiny messages sent before every answer
   bool reboot_mid_answer = false;    // send half of every answer, then reboot
+  // A slow link: each connection is read at most this many bytes a second
+  // (0: as fast as the peer sends).
+  long long read_rate = 0;
 };
 
 // Terminals of one process: up to kMaxTerminals, or kMaxAnnouncingTerminals
@@ -54,6 +57,8 @@ inline constexpr int kSplitAnswerGapMs = 30;
 inline constexpr char kFloodText[] = "flood";
 inline constexpr int kMaxUnterminatedBytes = 64 << 20;
 inline constexpr int kMaxFloodMessages = 10000000;
+// The fastest --read-rate, in bytes a second (80 Gbit/s).
+inline constexpr long long kMaxReadRate = 10000000000LL;
 
 struct ParsedCommandLine {
   enum class Action { kRun, kHelp, kBadUsage };

@@ -36,6 +36,14 @@ constexpr int kPiecesPerTurn = 256;
 constexpr std::chrono::milliseconds kStreamTick{10};
 constexpr size_t kStreamPauseBytes = size_t{256} << 10;
 
+// --read-rate: after a pause, reading resumes once a millisecond's worth of
+// bytes (at least one) may be read. The bucket fills only while bytes wait (an
+// idle link gives no burst) and holds at most 100 ms' worth, so a wake-up that
+// comes late on a busy machine loses nothing.
+constexpr double kReadResumeSeconds = 0.001;
+constexpr double kReadBurstSeconds = 0.1;
+constexpr int kPacedReceiveBuffer = 4 << 20;
+
 // Out of descriptors: first retry after the shortest rest, then twice as long each
 // time, up to the longest.
 constexpr std::chrono::milliseconds kAcceptRestShortest{100};
@@ -111,6 +119,12 @@ bool Terminal::Listen(std::string* error) {
   // After a reboot the old connections may sit in TIME_WAIT on this address.
   const int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (options_.read_rate > 0) {
+    // A paced reader leaves bytes waiting in the socket: a receive buffer that
+    // holds a whole upload keeps them coming as on a link, instead of each
+    // read waiting for the sender to learn that the window opened.
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kPacedReceiveBuffer, sizeof kPacedReceiveBuffer);
+  }
   sockaddr_in address = SocketAddress(ip_, port_);
   socklen_t length = sizeof address;
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
@@ -207,7 +221,8 @@ void Terminal::OnConnectionEvent(uint64_t id, short revents) {
   Connection* connection = Find(id);
   if (connection == nullptr)
     return;
-  if (connection->reading && !connection->output_full && (revents & (POLLIN | POLLHUP | POLLERR))) {
+  if (connection->reading && !connection->output_full && connection->read_timer == 0 &&
+      (revents & (POLLIN | POLLHUP | POLLERR))) {
     if (ReadSome(*connection) == Next::kCloseNow) {
       CloseConnection(id, nullptr);
       return;
@@ -223,10 +238,29 @@ void Terminal::OnConnectionEvent(uint64_t id, short revents) {
 
 Terminal::Next Terminal::ReadSome(Connection& connection) {
   char buffer[65536];
-  const ssize_t received = recv(connection.fd, buffer, sizeof buffer, 0);
-  if (received < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+  size_t wanted = sizeof buffer;
+  if (options_.read_rate > 0) {
+    // Reads of a few bytes each, as fast as poll() returns, would spin: below
+    // a millisecond's worth, the connection waits for more.
+    const double allowance = ReadAllowance(connection);
+    if (allowance < ResumeAllowance()) {
+      PauseReading(connection);
       return Next::kKeep;
+    }
+    wanted = std::min(wanted, static_cast<size_t>(allowance));
+  }
+  const ssize_t received = recv(connection.fd, buffer, wanted, 0);
+  if (options_.read_rate > 0 && received > 0) {
+    connection.read_allowance -= static_cast<double>(received);
+    // Fewer bytes than asked for: none wait now, and the link is idle.
+    connection.link_busy = static_cast<size_t>(received) == wanted;
+  }
+  if (received < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+      if (errno != EINTR)
+        connection.link_busy = false;  // nothing waits
+      return Next::kKeep;
+    }
     Log("%s: connection %llu: receive failed: %s", Address().c_str(),
         static_cast<unsigned long long>(connection.id), ErrorText(errno).c_str());
     return Next::kCloseNow;
@@ -251,6 +285,42 @@ Terminal::Next Terminal::ReadSome(Connection& connection) {
   }
   connection.input.Append(std::string_view(buffer, static_cast<size_t>(received)));
   return ServeMessages(connection);
+}
+
+double Terminal::ResumeAllowance() const {
+  return std::max(1.0, static_cast<double>(options_.read_rate) * kReadResumeSeconds);
+}
+
+double Terminal::ReadAllowance(Connection& connection) {
+  const auto now = EventLoop::Clock::now();
+  const auto rate = static_cast<double>(options_.read_rate);
+  if (connection.link_busy) {
+    const double seconds = std::chrono::duration<double>(now - connection.read_counted).count();
+    connection.read_allowance = std::min(connection.read_allowance + seconds * rate,
+                                         std::max(1.0, rate * kReadBurstSeconds));
+  } else {
+    // Bytes on an idle link: they come in at the rate from now on.
+    connection.link_busy = true;
+    connection.read_allowance = 0;
+  }
+  connection.read_counted = now;
+  return connection.read_allowance;
+}
+
+void Terminal::PauseReading(Connection& connection) {
+  const auto rate = static_cast<double>(options_.read_rate);
+  const double missing = ResumeAllowance() - connection.read_allowance;
+  const auto wait = std::chrono::duration_cast<EventLoop::Clock::duration>(
+      std::chrono::duration<double>(missing / rate));
+  const uint64_t id = connection.id;
+  loop_.CancelTimer(connection.read_timer);
+  connection.read_timer = loop_.RunAt(connection.read_counted + wait, [this, id] {
+    if (Connection* paused = Find(id)) {
+      paused->read_timer = 0;
+      UpdateEvents(*paused);
+    }
+  });
+  UpdateEvents(connection);
 }
 
 Terminal::Next Terminal::ServeMessages(Connection& connection) {
@@ -455,7 +525,7 @@ Terminal::Next Terminal::SendDueOutput(Connection& connection) {
 
 void Terminal::UpdateEvents(Connection& connection) {
   short events = 0;
-  if (connection.reading && !connection.output_full)
+  if (connection.reading && !connection.output_full && connection.read_timer == 0)
     events |= POLLIN;
   if (connection.waiting_writable)
     events |= POLLOUT;
@@ -474,6 +544,7 @@ void Terminal::CloseConnection(uint64_t id, const char* why) {
   }
   loop_.CancelTimer(connection.output_timer);
   loop_.CancelTimer(connection.stream_timer);
+  loop_.CancelTimer(connection.read_timer);
   loop_.UnwatchFd(connection.fd);
   close(connection.fd);
   connections_.erase(it);

@@ -16,6 +16,11 @@
 // descriptor is left for a new connection, the listening socket rests for a while
 // instead of being polled in a busy loop, and the failure is logged once.
 //
+// With --read-rate a connection is read no faster than a link of that speed
+// would deliver its bytes: a token bucket per connection fills at the rate while
+// bytes wait, and an empty one takes the connection out of the poll set until a
+// timer refills it, so no other connection waits for it.
+//
 // Log streams ("open_logcat") belong to the connection that opened them. Lines
 // leave at --log-rate while the peer reads them; a peer that reads slower gets
 // them as fast as it reads (generation pauses while kStreamPauseBytes of answers
@@ -93,6 +98,13 @@ class Terminal {
     AfterOutput after_output = AfterOutput::kNothing;
     LogStream streams[kLogComponentCount];
     EventLoop::TimerId stream_timer = 0;
+    // --read-rate: bytes that may be read, as counted at read_counted. The link
+    // is idle (no bytes wait, nothing is counted) after a read that emptied
+    // the socket.
+    double read_allowance = 0;
+    EventLoop::Clock::time_point read_counted;
+    bool link_busy = false;
+    EventLoop::TimerId read_timer = 0;  // reading waits for it to run
   };
 
   bool Listen(std::string* error);
@@ -104,6 +116,11 @@ class Terminal {
   Connection* Find(uint64_t id);
   void OnConnectionEvent(uint64_t id, short revents);
   Next ReadSome(Connection& connection);
+  // --read-rate: how many bytes may be read now. Below ResumeAllowance(),
+  // reading pauses until that many may be.
+  double ReadAllowance(Connection& connection);
+  double ResumeAllowance() const;
+  void PauseReading(Connection& connection);
   // Serves the complete messages received, until the answers fill the output.
   Next ServeMessages(Connection& connection);
   Next OnMessage(Connection& connection, std::string_view message);

@@ -171,8 +171,7 @@ void SetReuseAddress(ov_socket s) {
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
 }
 
-bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs,
-             const std::function<bool()>& whileFull) {
+bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs) {
   // The socket's send time-out ends a send call that could hand over nothing
   // for that long; a call that hands over something returns with its count.
 #ifdef _WIN32
@@ -187,20 +186,13 @@ bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs,
   setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
   while (length > 0) {
 #ifdef _WIN32
-    (void)whileFull;
     int sent = send(s, bytes, static_cast<int>(length), 0);
     if (sent < 0 && WSAGetLastError() == WSAETIMEDOUT) {
       errno = ETIMEDOUT;
       return false;
     }
 #else
-    ssize_t sent = send(s, bytes, length, MSG_NOSIGNAL | (whileFull ? MSG_DONTWAIT : 0));
-    if (whileFull && sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (whileFull())
-        continue;
-      // Nothing left to do meanwhile: wait for the peer, up to the stall limit.
-      sent = send(s, bytes, length, MSG_NOSIGNAL);
-    }
+    const ssize_t sent = send(s, bytes, length, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR)
       continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

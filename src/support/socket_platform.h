@@ -20,7 +20,6 @@ inline constexpr ov_socket OV_INVALID_SOCKET = -1;
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace ovsock {
 
@@ -57,11 +56,7 @@ void SetReuseAddress(ov_socket s);
 
 // Sends all bytes, without SIGPIPE on a dead peer. Returns false on error, or
 // with errno ETIMEDOUT when the peer took no byte for stallMs (-1: no limit).
-// Whenever the socket is full, whileFull is called first, for work the caller
-// would otherwise do after the send; only once it returns false does the send
-// wait for the peer. (Windows waits at once.)
-bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs = -1,
-             const std::function<bool()>& whileFull = {});
+bool SendAll(ov_socket s, const char* bytes, size_t length, int stallMs = -1);
 // Bytes sent on s that the peer's side has not yet acknowledged (sent or not),
 // as far as the platform tells: -1 where it cannot (Windows), or on an error.
 // Linux keeps the count after a reset, so a reset socket still shows what never arrived.

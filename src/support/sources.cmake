@@ -12,5 +12,4 @@ set(OV_SUPPORT_SOURCES
   support/file_read.cpp
   support/file_replace.cpp
   support/ov_udp.cpp
-  support/pieces_ahead.cpp
 )

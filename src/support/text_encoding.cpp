@@ -7,7 +7,6 @@
 #endif
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -16,11 +15,6 @@
 
 #include "support/error_text.h"
 #include "support/ov_log.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define OV_BASE64_SSSE3 1
-#endif
 
 namespace {
 
@@ -345,133 +339,6 @@ Utf8DecodeResult DecodeUtf8(std::string_view text, char16_t* out) {
   return {Utf8DecodeStatus::kOk, units};
 }
 
-// Two alphabet characters for every 12-bit value, so a 3-byte group becomes
-// its 4 characters in two lookups.
-using Base64PairTable = std::array<std::array<char, 2>, 4096>;
-
-constexpr Base64PairTable MakeBase64PairTable() {
-  Base64PairTable table{};
-  for (size_t value = 0; value < table.size(); ++value) {
-    table[value][0] = kBase64Alphabet[value >> 6];
-    table[value][1] = kBase64Alphabet[value & 63];
-  }
-  return table;
-}
-
-constexpr Base64PairTable kBase64Pairs = MakeBase64PairTable();
-
-#ifdef OV_BASE64_SSSE3
-bool Base64HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3") != 0;
-  return has;
-}
-
-bool Base64HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has;
-}
-
-bool Base64HasAvx512Vbmi() {
-  static const bool has =
-      __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-  return has;
-}
-
-// 48 bytes in, 64 characters out per step, while 48 bytes are left: each
-// group's bytes are spread as for SSSE3 below, one shift per character picks
-// its six bits, and a byte permutation looks the character up.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t Base64EncodeBlocksAvx512Vbmi(
-    const unsigned char* in, size_t size, char* out) {
-  const __m512i spread =
-      _mm512_setr_epi32(0x01020001, 0x04050304, 0x07080607, 0x0a0b090a, 0x0d0e0c0d, 0x10110f10,
-                        0x13141213, 0x16171516, 0x191a1819, 0x1c1d1b1c, 0x1f201e1f, 0x22232122,
-                        0x25262425, 0x28292728, 0x2b2c2a2b, 0x2e2f2d2e);
-  // Per 64-bit lane of two spread groups: the bit offsets of the characters.
-  const __m512i shifts = _mm512_set1_epi64(0x3036242a1016040a);
-  const __m512i alphabet = _mm512_loadu_si512(kBase64Alphabet);
-  // Only 48 bytes are read: the load never reaches past the input.
-  constexpr __mmask64 kFortyEightBytes = (__mmask64{1} << 48) - 1;
-  // The zero-masked forms, with every lane kept: GCC 12 warns about the
-  // undefined pass-through of the plain ones.
-  constexpr __mmask64 kAll = ~__mmask64{0};
-  size_t pos = 0;
-  for (; pos + 48 <= size; pos += 48) {
-    const __m512i bytes = _mm512_maskz_loadu_epi8(kFortyEightBytes, in + pos);
-    const __m512i groups = _mm512_maskz_permutexvar_epi8(kAll, spread, bytes);
-    const __m512i values = _mm512_maskz_multishift_epi64_epi8(kAll, shifts, groups);
-    _mm512_storeu_si512(out, _mm512_maskz_permutexvar_epi8(kAll, values, alphabet));
-    out += 64;
-  }
-  return pos;
-}
-
-// The same as Base64EncodeBlocksSsse3 below, two blocks at a time: 24 bytes
-// in, 32 characters out, while 28 bytes can be loaded.
-__attribute__((target("avx2"))) size_t Base64EncodeBlocksAvx2(const unsigned char* in, size_t size,
-                                                              char* out) {
-  const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
-                                          1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
-  const __m256i offsets =
-      _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,  //
-                       'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-  size_t pos = 0;
-  for (; pos + 28 <= size; pos += 24) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + pos));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + pos + 12));
-    __m256i lanes = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
-    lanes = _mm256_shuffle_epi8(lanes, spread);
-    const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x0fc0fc00)),
-                                            _mm256_set1_epi32(0x04000040));
-    const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x003f03f0)),
-                                           _mm256_set1_epi32(0x01000010));
-    const __m256i values = _mm256_or_si256(high, low);
-    __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
-    const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
-    range = _mm256_or_si256(range, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
-    const __m256i text = _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), values);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), text);
-    out += 32;
-  }
-  return pos;
-}
-
-// Encodes whole 12-byte blocks, 16 characters each, while 16 bytes can be
-// loaded; returns how many input bytes it took (a multiple of 12). The rest is
-// left to the scalar loop.
-__attribute__((target("ssse3"))) size_t Base64EncodeBlocksSsse3(const unsigned char* in,
-                                                                size_t size, char* out) {
-  // Bytes b0 b1 b2 of each group, arranged so that each 32-bit lane holds
-  // b1 b0 b2 b1: the four 6-bit values then sit at fixed bit positions.
-  const __m128i spread = _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
-  // Values 0-25 'A', 26-51 'a', 52-61 '0', 62 '+', 63 '/': an offset per range.
-  const __m128i offsets =
-      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                    '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-  size_t pos = 0;
-  for (; pos + 16 <= size; pos += 12) {
-    __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + pos));
-    lanes = _mm_shuffle_epi8(lanes, spread);
-    // First and third values by a multiply-high, second and fourth by a
-    // multiply-low, each moved to the low six bits of its byte.
-    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(lanes, _mm_set1_epi32(0x0fc0fc00)),
-                                         _mm_set1_epi32(0x04000040));
-    const __m128i low = _mm_mullo_epi16(_mm_and_si128(lanes, _mm_set1_epi32(0x003f03f0)),
-                                        _mm_set1_epi32(0x01000010));
-    const __m128i values = _mm_or_si128(high, low);
-    // Range index: 0 for 26-51, 1-10 for 52-61, 11 for 62, 12 for 63, 13 for 0-25.
-    __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
-    const __m128i upper = _mm_cmpgt_epi8(_mm_set1_epi8(26), values);
-    range = _mm_or_si128(range, _mm_and_si128(upper, _mm_set1_epi8(13)));
-    const __m128i text = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), values);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
-    out += 16;
-  }
-  return pos;
-}
-#endif
-
 }  // namespace
 
 std::string WideToAnsi(std::u16string_view text, size_t capacity) {
@@ -606,28 +473,12 @@ size_t Base64EncodeTo(const void* bytes, size_t size, char* out) {
   const auto* in = static_cast<const unsigned char*>(bytes);
 
   size_t pos = 0;
-#ifdef OV_BASE64_SSSE3
-  // A package upload encodes up to 1 MiB on the UI thread; sixteen to
-  // sixty-four characters per step keep that well under a millisecond.
-  if (Base64HasAvx512Vbmi()) {
-    pos = Base64EncodeBlocksAvx512Vbmi(in, size, out);
-    out += pos / 3 * 4;
-  }
-  if (Base64HasAvx2()) {
-    const size_t taken = Base64EncodeBlocksAvx2(in + pos, size - pos, out);
-    pos += taken;
-    out += taken / 3 * 4;
-  }
-  if (Base64HasSsse3()) {
-    const size_t taken = Base64EncodeBlocksSsse3(in + pos, size - pos, out);
-    pos += taken;
-    out += taken / 3 * 4;
-  }
-#endif
   for (; pos + 3 <= size; pos += 3) {
     const uint32_t group = (uint32_t{in[pos]} << 16) | (uint32_t{in[pos + 1]} << 8) | in[pos + 2];
-    std::memcpy(out, kBase64Pairs[group >> 12].data(), 2);
-    std::memcpy(out + 2, kBase64Pairs[group & 0xFFF].data(), 2);
+    out[0] = kBase64Alphabet[group >> 18];
+    out[1] = kBase64Alphabet[(group >> 12) & 63];
+    out[2] = kBase64Alphabet[(group >> 6) & 63];
+    out[3] = kBase64Alphabet[group & 63];
     out += 4;
   }
 

@@ -17,8 +17,11 @@ namespace {
 TEST(SimUsage, BadUsageEndsWithStatus2AndOneLine) {
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   };
+  const std::string badReadRate =
+      "option --read-rate needs bytes a second from 1 to 10000000000, or bits a second with "
+      "kbit, Mbit or Gbit after the number, not ";
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"extra"}, "unexpected argument 'extra'"},
@@ -49,6 +52,14 @@ TEST(SimUsage, BadUsageEndsWithStatus2AndOneLine) {
        "option --announce-to needs HOST:PORT with an IPv4 address, not '127.0.0.1'"},
       {{"--announce-every", "100"}, "option --announce-every needs --announce-to"},
       {{"--record", ""}, "option --record needs a file name"},
+      {{"--read-rate"}, "option --read-rate needs a value"},
+      {{"--read-rate", "0"}, badReadRate + "'0'"},
+      {{"--read-rate", "10000000001"}, badReadRate + "'10000000001'"},
+      {{"--read-rate", "81Gbit"}, badReadRate + "'81Gbit'"},
+      {{"--read-rate", "100mbit"}, badReadRate + "'100mbit'"},
+      {{"--read-rate", "100 Mbit"}, badReadRate + "'100 Mbit'"},
+      {{"--read-rate", "Mbit"}, badReadRate + "'Mbit'"},
+      {{"--read-rate", "-5"}, badReadRate + "'-5'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -63,11 +74,11 @@ TEST(SimUsage, HelpListsEveryOption) {
   CapturedSim sim({"--help"});
   EXPECT_EQ(sim.Finish(), 0);
   EXPECT_EQ(sim.Err(), "");
-  for (const char* option :
-       {"--listen HOST[:PORT]", "--count N", "--record FILE", "--split-dump", "--reboot-ms MS",
-        "--fail-code N", "--silent", "--close-after-request", "--delay-ms MS",
-        "--trickle BYTES[:MS]", "--announce-to HOST:PORT", "--announce-every MS", "--help",
-        "--announce-only", "--split-answers", "--unresponsive", "--close-on-reboot"}) {
+  for (const char* option : {"--listen HOST[:PORT]", "--count N", "--record FILE", "--split-dump",
+                             "--reboot-ms MS", "--fail-code N", "--silent", "--close-after-request",
+                             "--delay-ms MS", "--trickle BYTES[:MS]", "--announce-to HOST:PORT",
+                             "--announce-every MS", "--help", "--announce-only", "--split-answers",
+                             "--unresponsive", "--close-on-reboot", "--read-rate RATE"}) {
     EXPECT_NE(sim.Out().find(std::string("  ") + option), std::string::npos) << option;
   }
 }

@@ -207,42 +207,22 @@ TEST_F(ConnectedEndpoint, SendWritesExactlyTheGivenBytes) {
   EXPECT_EQ(log.Count("[]ipc send finish 17"), 1);
 }
 
-#ifndef _WIN32
-// A terminal that does not read fills the socket. The sender is then given
-// the chance to work (an upload encodes its next pieces) before it waits, and
-// the message still arrives whole and in order once the terminal reads.
-TEST_F(ConnectedEndpoint, AFullSocketLetsTheSenderWorkBeforeItWaits) {
-  constexpr size_t kPiece = size_t{1} << 20;
-  std::atomic<int> calls{0};
-  std::atomic<size_t> pieces{0};
-  std::string piece;
+// A message larger than both socket buffers hold: the send waits while the
+// terminal reads, and every byte arrives in order.
+TEST_F(ConnectedEndpoint, AMessageLargerThanTheSocketBuffersArrivesWhole) {
+  std::string message;
+  for (int index = 0; index < 32; ++index)
+    message.append(size_t{1} << 20, static_cast<char>('a' + index % 26));
   int sent = 0;
-  std::thread sender([&] {
-    sent = endpoint->SendPieces(
-        [&]() -> std::string_view {
-          // Pieces until the socket has been found full, far more than it holds.
-          if (calls.load() > 0 || pieces.load() == 512)
-            return {};
-          piece.assign(kPiece, static_cast<char>('a' + pieces.load() % 26));
-          pieces.fetch_add(1);
-          return piece;
-        },
-        // Work three times, then there is nothing left to do and the send waits.
-        [&] { return calls.fetch_add(1) < 3; });
-  });
-  ASSERT_TRUE(ovtest::WaitUntil([&] { return calls.load() >= 4; }));
-  // The piece under way cannot be finished before the terminal reads, so the
-  // count of pieces is final.
-  std::string expected;
-  for (size_t index = 0; index < pieces.load(); ++index)
-    expected.append(kPiece, static_cast<char>('a' + index % 26));
-  const std::string received = peer.ReadBytes(expected.size());
+  std::thread sender(
+      [&] { sent = endpoint->Send(message.data(), static_cast<int>(message.size())); });
+  const std::string received = peer.ReadBytes(message.size());
   sender.join();
-  EXPECT_EQ(sent, static_cast<int>(expected.size()));
-  ASSERT_EQ(received.size(), expected.size());
-  EXPECT_TRUE(received == expected);
+  EXPECT_EQ(sent, static_cast<int>(message.size()));
+  ASSERT_EQ(received.size(), message.size());
+  EXPECT_TRUE(received == message);
+  EXPECT_EQ(log.Count("[]ipc send finish " + std::to_string(message.size())), 1);
 }
-#endif
 
 TEST_F(ConnectedEndpoint, ConnectWhileConnectedKeepsTheConnectionAndRemembersTheUrl) {
   EXPECT_EQ(endpoint->Connect("tcp://127.0.0.1:1"), 0);

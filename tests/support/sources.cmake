@@ -11,7 +11,6 @@ set(OV_SUPPORT_TEST_SOURCES
   support/file_read_test.cpp
   support/file_replace_test.cpp
   support/ov_udp_test.cpp
-  support/pieces_ahead_test.cpp
   support/ipv4_text_test.cpp
 )
 set(OV_PORTABLE_TESTING_SOURCES

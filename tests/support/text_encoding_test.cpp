@@ -118,8 +118,21 @@ std::string ReferenceBase64(std::string_view bytes) {
   return out;
 }
 
-TEST(Base64EncodeTest, EveryLengthAndEveryByteValueMatchesTheBitByBitEncoding) {
-  // Lengths around the 12-, 24- and 48-byte blocks the fast paths take, with pseudo-random bytes.
+TEST(Base64EncodeTest, EveryByteValueAtEveryPositionMatchesTheBitByBitEncoding) {
+  // Lengths 0 to 9 end in a whole group, one byte or two bytes three times
+  // each; every byte value goes to every position of each, so every 6-bit
+  // value reaches every character of a group and of its padded end.
+  for (size_t length = 0; length <= 9; ++length) {
+    for (size_t position = 0; position < length; ++position) {
+      std::string bytes(length, '\x5A');
+      for (int value = 0; value < 256; ++value) {
+        bytes[position] = static_cast<char>(value);
+        ASSERT_EQ(EncodeAll(bytes), ReferenceBase64(bytes))
+            << "length " << length << " position " << position << " value " << value;
+      }
+    }
+  }
+  // Longer texts of varied bytes.
   uint32_t state = 12345;
   std::string bytes;
   for (size_t length = 0; length <= 200; ++length) {
@@ -128,16 +141,21 @@ TEST(Base64EncodeTest, EveryLengthAndEveryByteValueMatchesTheBitByBitEncoding) {
     state = state * 1664525u + 1013904223u;
     bytes += static_cast<char>(state >> 24);
   }
-  // Each byte value at each position of 88 bytes: one block of each path
-  // (48 + 24 + 12 bytes, then the scalar group and a byte of padding), so that
-  // every 6-bit value reaches every character position of every path.
-  for (int position = 0; position < 88; ++position) {
-    std::string block(88, '\x5A');
-    for (int value = 0; value < 256; ++value) {
-      block[static_cast<size_t>(position)] = static_cast<char>(value);
-      ASSERT_EQ(EncodeAll(block), ReferenceBase64(block))
-          << "position " << position << " value " << value;
-    }
+}
+
+// The three entry points write the same characters: Append after what the
+// text holds, To into a buffer of exactly Base64EncodedSize characters.
+TEST(Base64EncodeTest, AppendAndToWriteTheSameCharactersAsEncode) {
+  for (const std::string_view bytes : {""sv, "f"sv, "fo"sv, "foo"sv, "\xFF\x00\x80\x7F"sv}) {
+    SCOPED_TRACE(testing::Message() << "input of " << bytes.size() << " bytes");
+    std::string appended = "data:";
+    Base64EncodeAppend(bytes.data(), static_cast<int32_t>(bytes.size()), appended);
+    EXPECT_EQ(appended, "data:" + ReferenceBase64(bytes));
+
+    std::string buffer(Base64EncodedSize(bytes.size()) + 1, '#');
+    EXPECT_EQ(Base64EncodeTo(bytes.data(), bytes.size(), buffer.data()),
+              Base64EncodedSize(bytes.size()));
+    EXPECT_EQ(buffer, ReferenceBase64(bytes) + "#");
   }
 }
 

@@ -1,12 +1,10 @@
 #include "pages/upload/package_upload.h"
 
-#include <algorithm>
 #include <new>
 #include <optional>
 
 #include "session/device_session.h"
 #include "support/file_read.h"
-#include "support/pieces_ahead.h"
 #include "support/text_encoding.h"
 
 PackageFile ReadPackageFile(const std::string& path) {
@@ -66,71 +64,51 @@ PackageRequestFrame FramePackageRequest(const PackageKind& kind, int sequence) {
   return frame;
 }
 
-// Bytes encoded per piece of an upload: a multiple of 3, so the pieces'
-// Base64 joins up without padding in between.
-constexpr size_t kUploadPieceBytes = size_t{96} * 1024;
+// The printed request with sequence as "seq", and its NUL when the text is to
+// be sent as a message. Empty when it cannot be built.
+std::string PackageRequestText(const PackageKind& kind, std::string_view bytes, int sequence,
+                               bool withNul) {
+  const PackageRequestFrame frame = FramePackageRequest(kind, sequence);
+  if (frame.head.empty())
+    return {};
+  std::string text;
+  text.reserve(frame.head.size() + Base64EncodedSize(bytes.size()) + frame.tail.size() +
+               (withNul ? 1 : 0));
+  text += frame.head;
+  Base64EncodeAppend(bytes.data(), static_cast<int32_t>(bytes.size()), text);
+  text += frame.tail;
+  if (withNul)
+    text.push_back('\0');
+  return text;
+}
 
 }  // namespace
 
 std::string PrintPackageRequest(const PackageKind& kind, std::string_view bytes,
                                 SequenceCounter& counter) {
-  const PackageRequestFrame frame = FramePackageRequest(kind, counter.Peek());
-  if (frame.head.empty())
-    return {};
-  std::string text;
-  text.reserve(frame.head.size() + Base64EncodedSize(bytes.size()) + frame.tail.size());
-  text += frame.head;
-  Base64EncodeAppend(bytes.data(), static_cast<int32_t>(bytes.size()), text);
-  text += frame.tail;
-  counter.Take();
+  std::string text = PackageRequestText(kind, bytes, counter.Peek(), false);
+  if (!text.empty())
+    counter.Take();
   return text;
 }
 
 bool SendPackage(DeviceSession& session, const PackageKind& kind, std::string_view bytes,
                  SequenceCounter& counter) {
-  PackageRequestFrame frame;
-  std::optional<PiecesAhead> pieces;
+  // The whole request is built, then sent at once: at most 1.4 MB, encoded in
+  // about a millisecond, where the network takes a hundred times that.
+  std::string message;
   try {
-    frame = FramePackageRequest(kind, counter.Peek());
-    // The message's NUL goes out with the tail.
-    frame.tail.push_back('\0');
-    pieces.emplace((bytes.size() + kUploadPieceBytes - 1) / kUploadPieceBytes,
-                   Base64EncodedSize(kUploadPieceBytes), [bytes](size_t index, char* into) {
-                     const size_t offset = index * kUploadPieceBytes;
-                     const size_t count = std::min(kUploadPieceBytes, bytes.size() - offset);
-                     return Base64EncodeTo(bytes.data() + offset, count, into);
-                   });
+    message = PackageRequestText(kind, bytes, counter.Peek(), true);
   } catch (const std::bad_alloc&) {
-    frame.head.clear();
+    message.clear();
   }
   // cJSON reports a failed allocation with an empty result, the standard library with bad_alloc.
-  if (frame.head.empty()) {
+  if (message.empty()) {
     session.Log(kLogPackageBufferFailed);
     return false;
   }
   counter.Take();
-
-  // The Base64 is encoded a piece at a time, the next pieces while the socket
-  // is full and the terminal reads the ones before: the window waits about as
-  // long as the network takes, not for the encoding and then the network.
-  enum class Next { kHead, kData, kDone } next = Next::kHead;
-  session.SendPiecesToTerminal(
-      [&]() -> std::string_view {
-        switch (next) {
-          case Next::kHead:
-            next = Next::kData;
-            return frame.head;
-          case Next::kData:
-            if (const std::string_view piece = pieces->Next(); !piece.empty())
-              return piece;
-            next = Next::kDone;
-            return frame.tail;
-          case Next::kDone:
-            break;
-        }
-        return {};
-      },
-      [&] { return pieces->MakeOneAhead(); });
+  session.SendToTerminal(message.data(), static_cast<int>(message.size()));
   return true;
 }
 

@@ -63,11 +63,11 @@ std::optional<std::string> PackagePathFromBox(std::u16string_view box);
 std::string PrintPackageRequest(const PackageKind& kind, std::string_view bytes,
                                 SequenceCounter& counter);
 
-// Sends the request for bytes through the session, the same bytes as
-// PrintPackageRequest gives and its NUL, encoding the Base64 piece by piece as
-// the pieces go out (without a connection the session logs "not connected\n"
-// and the counter has still moved on). When memory runs out before sending
-// starts, logs "malloc 1M buff failed", sends nothing and returns false.
+// Sends the request for bytes through the session in one send: the bytes
+// PrintPackageRequest gives and its NUL (without a connection the session logs
+// "not connected\n" and the counter has still moved on). When memory runs out
+// while the request is built, logs "malloc 1M buff failed", sends nothing and
+// returns false.
 bool SendPackage(DeviceSession& session, const PackageKind& kind, std::string_view bytes,
                  SequenceCounter& counter);
 

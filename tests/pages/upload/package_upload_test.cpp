@@ -220,13 +220,10 @@ TEST_F(UploadPackageTest, TooLargeTooLongAPathOrNoMemorySendNothingAndTakeNoSeq)
   EXPECT_EQ(Received(expected), expected);
 }
 
-// The upload goes out in pieces encoded as they are sent; the terminal must
-// get exactly the printed request, whatever the size, around the piece size
-// (96 KiB) and at the largest package.
-TEST_F(UploadPackageTest, ThePiecesOnTheWireAreExactlyThePrintedRequest) {
-  const size_t piece = 96 * 1024;
-  const size_t sizes[] = {
-      0, 1, 2, 3, piece - 1, piece, piece + 1, 3 * piece + 2, kPackageMaxBytes - 1};
+// The terminal must get exactly the printed request and its NUL, whatever the
+// size, up to the largest package.
+TEST_F(UploadPackageTest, TheWireCarriesExactlyThePrintedRequest) {
+  const size_t sizes[] = {0, 1, 2, 3, 4, 5, 98304, 314159, kPackageMaxBytes - 1, kPackageMaxBytes};
   std::string expected;
   SequenceCounter printing;
   for (const size_t size : sizes)
