@@ -7,16 +7,26 @@
 #include "pages/adapter/wifi_command.h"
 #include "pages/language/language_request.h"
 #include "pages/upload/package_upload.h"
+#include "session/shell_line.h"
 #include "support/text_encoding.h"
 
 namespace {
 
-int ConnectAndSend(CliContext& context, const std::function<void()>& send) {
+// Whether the command is done once its request arrived, or waits for the answer.
+enum class Awaits { Delivery, Answer };
+
+int ConnectAndSend(CliContext& context, const char* request, Awaits awaits,
+                   const std::function<void()>& send) {
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
+  WatchRequest(context, request);
   send();
+  if (int status = awaits == Awaits::Answer ? RequestSent(context) : RequestDelivered(context);
+      status != kExitDone) {
+    return status;
+  }
   ShowAnswers(context);
-  return kExitDone;
+  return awaits == Awaits::Answer ? RequestAnswered(context) : kExitDone;
 }
 
 int RunUpload(CliContext& context, const PackageKind& kind, const std::string& path) {
@@ -27,12 +37,9 @@ int RunUpload(CliContext& context, const PackageKind& kind, const std::string& p
                   package.reason.empty() ? "" : ")");
     return kExitUsage;
   }
-  if (int status = ConnectToTerminal(context); status != kExitDone)
-    return status;
   SequenceCounter counter;
-  const bool sent = SendPackage(context.session, kind, package.bytes, counter);
-  ShowAnswers(context);
-  return sent ? kExitDone : kExitNoAnswer;
+  return ConnectAndSend(context, kind.requestType, Awaits::Delivery,
+                        [&] { SendPackage(context.session, kind, package.bytes, counter); });
 }
 
 int RunSetProto(CliContext& context, const CliArguments& arguments) {
@@ -47,7 +54,7 @@ int RunSetProto(CliContext& context, const CliArguments& arguments) {
   if (!protocol && !wiegand)
     return ReportCommandUsage(context);
   SequenceCounter counter;
-  return ConnectAndSend(context, [&] {
+  return ConnectAndSend(context, kSetAdaptationProtoRequestType, Awaits::Answer, [&] {
     SaveAdaptationProto(context.session, protocol.value_or(0),
                         wiegand ? kInterfaceWiegand : kInterfaceNone, counter);
   });
@@ -62,7 +69,8 @@ int RunWifi(CliContext& context, const CliArguments& arguments) {
     (void)fprintf(stderr, "ovconfigctl: %s", built.refusal);
     return kExitUsage;
   }
-  return ConnectAndSend(context, [&] { SendWifiCommand(context.session, built.line); });
+  return ConnectAndSend(context, kShellCommandType, Awaits::Delivery,
+                        [&] { SendWifiCommand(context.session, built.line); });
 }
 
 int RunUploadApp(CliContext& context, const CliArguments& arguments) {
@@ -79,7 +87,8 @@ int RunSetLanguage(CliContext& context, const CliArguments& arguments) {
     return ReportUsageError("set-language takes 0 to 2 or a language name such as " +
                             std::string(kLanguageNames[0]) + ", not '" + arguments[0] + "'");
   SequenceCounter counter;
-  return ConnectAndSend(context, [&] { SaveLanguage(context.session, *language, counter); });
+  return ConnectAndSend(context, kSetLanguageRequestType, Awaits::Answer,
+                        [&] { SaveLanguage(context.session, *language, counter); });
 }
 
 }  // namespace

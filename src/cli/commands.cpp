@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -8,29 +9,40 @@
 
 namespace {
 
+constexpr const char* kReadMac = kCommandReadMac;
+constexpr const char* kReadUuid = kCommandReadUuid;
+constexpr const char* kReadSsSn = kCommandReadSsSn;
+constexpr const char* kReboot = kCommandReboot;
+constexpr const char* kReadConfig = kCommandReadConfig;
+
 template <const char* const* Command, SequenceCounter TerminalCommandCounters::*Counter>
 int RunTerminalCommand(CliContext& context, const CliArguments&) {
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
+  WatchRequest(context, *Command);
   SendTerminalCommand(context.session, *Command, context.counters.*Counter);
+  // A reboot may close the connection instead of answering: it is done once
+  // the terminal has the whole command. The queries wait for their answer.
+  const bool answerAwaited = Command != &kReboot;
+  if (int status = answerAwaited ? RequestSent(context) : RequestDelivered(context);
+      status != kExitDone) {
+    return status;
+  }
   ShowAnswers(context);
-  return kExitDone;
+  return answerAwaited ? RequestAnswered(context) : kExitDone;
 }
 
 int RunSendRaw(CliContext& context, const CliArguments& arguments) {
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
   const std::string& text = arguments[0];
+  WatchRequest(context, "send-raw");
   context.session.SendToTerminal(text.c_str(), static_cast<int>(text.size()) + 1);
+  if (int status = RequestDelivered(context); status != kExitDone)
+    return status;
   ShowAnswers(context);
   return kExitDone;
 }
-
-constexpr const char* kReadMac = kCommandReadMac;
-constexpr const char* kReadUuid = kCommandReadUuid;
-constexpr const char* kReadSsSn = kCommandReadSsSn;
-constexpr const char* kReboot = kCommandReboot;
-constexpr const char* kReadConfig = kCommandReadConfig;
 
 }  // namespace
 
@@ -67,7 +79,7 @@ int RunCliCommand(const CliCommand& command, const CliOptions& options,
   QueueExecutor executor;
   DeviceSession session(executor);
   TerminalCommandCounters counters;
-  CliContext context{options, session, executor, printer, counters, command};
+  CliContext context{options, session, executor, printer, counters, command, {}, false};
   session.SetHooks(PrinterHooks(context));
   const SessionEnd end(session, executor, printer);
   return command.run(context, arguments);
@@ -76,7 +88,66 @@ int RunCliCommand(const CliCommand& command, const CliOptions& options,
 DeviceSession::Hooks PrinterHooks(CliContext& context) {
   DeviceSession::Hooks hooks;
   hooks.appendToPane = [&printer = context.printer](const PaneUnit& unit) { printer.Print(unit); };
+  hooks.connectionLost = [&context] { context.connectionLost = true; };
   return hooks;
+}
+
+namespace {
+
+int NotSent(const CliContext& context, const SendOutcome& outcome) {
+  (void)fprintf(stderr, "ovconfigctl: %s not sent: %s\n", context.watched.name.c_str(),
+                outcome.Reason().c_str());
+  return kExitConnectFailed;
+}
+
+std::chrono::milliseconds TimeLeft(const CliContext& context) {
+  if (context.watched.name.empty())
+    return WaitLimit(context);
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+      context.watched.deadline - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
+}  // namespace
+
+void WatchRequest(CliContext& context, std::string name) {
+  context.executor.RunPending();  // a loss noticed before this request is not its loss
+  context.watched.name = std::move(name);
+  context.watched.sendsBefore = context.session.SendCount();
+  context.watched.textsBefore = context.session.TextsReceived();
+  context.watched.deadline = std::chrono::steady_clock::now() + WaitLimit(context);
+  context.connectionLost = false;
+}
+
+int RequestSent(CliContext& context) {
+  if (context.session.SendCount() == context.watched.sendsBefore) {
+    // The model built nothing to send (it logged why, or memory ran out).
+    return NotSent(context, SendOutcome{SendStatus::Failed, ENOMEM});
+  }
+  const SendOutcome& sent = context.session.LastSendOutcome();
+  return sent.Whole() ? kExitDone : NotSent(context, sent);
+}
+
+int RequestDelivered(CliContext& context) {
+  if (int status = RequestSent(context); status != kExitDone)
+    return status;
+  const SendOutcome confirmed = context.session.ConfirmDelivery(TimeLeft(context));
+  return confirmed.Whole() ? kExitDone : NotSent(context, confirmed);
+}
+
+bool LostBeforeAnswer(const CliContext& context) {
+  return context.connectionLost &&
+         context.session.TextsReceived() == context.watched.textsBefore;
+}
+
+int RequestAnswered(CliContext& context) {
+  if (!LostBeforeAnswer(context))
+    return kExitDone;
+  const SendOutcome confirmed = context.session.ConfirmDelivery(std::chrono::milliseconds(0));
+  if (!confirmed.Whole() && confirmed.status != SendStatus::Unconfirmed)
+    return NotSent(context, confirmed);
+  (void)fputs("ovconfigctl: connection lost before an answer\n", stderr);
+  return kExitConnectFailed;
 }
 
 int ReportUsageError(const std::string& message) {
@@ -94,7 +165,9 @@ std::chrono::milliseconds WaitLimit(const CliContext& context) {
 
 void ShowAnswers(CliContext& context) {
   context.printer.SetPrinting(true);
-  context.executor.RunFor(WaitLimit(context));
+  // Nothing more can come once the connection is gone; a loss after an
+  // answer leaves the rest of the wait as it was.
+  context.executor.RunUntil([&] { return LostBeforeAnswer(context); }, TimeLeft(context));
   context.printer.SetPrinting(false);
 }
 

@@ -59,6 +59,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,15 @@ struct CliContext {
   PanePrinter& printer;
   TerminalCommandCounters& counters;
   const CliCommand& command;  // the one that runs
+  // The request being watched (see WatchRequest), and whether the connection
+  // was lost since it was sent.
+  struct WatchedRequest {
+    std::string name;
+    uint64_t sendsBefore = 0;
+    uint64_t textsBefore = 0;
+    std::chrono::steady_clock::time_point deadline;
+  } watched;
+  bool connectionLost = false;
 };
 
 // Every command, in the order --help lists them.
@@ -115,8 +125,30 @@ int ReportCommandUsage(const CliContext& context);
 // --wait as a time limit for the executor.
 std::chrono::milliseconds WaitLimit(const CliContext& context);
 
-// Prints everything the terminal sends until the --wait deadline.
+// Prints everything the terminal sends until the --wait deadline, or until
+// the connection is lost before any answer to the watched request.
 void ShowAnswers(CliContext& context);
+
+// What became of a request, in the words and exit statuses every command uses:
+//   ovconfigctl: REQUEST not sent: REASON          (kExitConnectFailed)
+//   ovconfigctl: connection lost before an answer  (kExitConnectFailed)
+// REQUEST is the request's "type" or command word. Call WatchRequest before
+// the model call that sends it, then one of the others after it.
+void WatchRequest(CliContext& context, std::string name);
+// For a request the command waits an answer to: kExitDone when the session
+// handed it to the connection whole, else "not sent".
+int RequestSent(CliContext& context);
+// For a request that needs no answer (a reboot, Wi-Fi, the uploads): as
+// RequestSent, then waits (within --wait) until the terminal's side has
+// acknowledged every byte; a request that fits in the socket's buffers is no
+// proof of arrival by itself.
+int RequestDelivered(CliContext& context);
+// Once the command's wait is over: kExitDone, unless the connection was lost
+// before any answer came: then "not sent" when the request never arrived
+// whole, or "connection lost before an answer".
+int RequestAnswered(CliContext& context);
+// Whether the connection was lost while no answer to the watched request had come.
+bool LostBeforeAnswer(const CliContext& context);
 
 // Connects the session to --terminal; on failure says "connect failed" on
 // standard error and returns kExitConnectFailed.

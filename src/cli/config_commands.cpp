@@ -49,9 +49,15 @@ int RunGetConfig(CliContext& context, const CliArguments& arguments) {
 
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
+  WatchRequest(context, kCommandReadConfig);
   RequestConfigDump(context.session, context.counters);
-  context.executor.RunUntil([&] { return complete || !damagedSection.empty(); },
-                            WaitLimit(context));
+  if (int status = RequestSent(context); status != kExitDone)
+    return status;
+  context.executor.RunUntil(
+      [&] { return complete || !damagedSection.empty() || LostBeforeAnswer(context); },
+      WaitLimit(context));
+  if (int status = RequestAnswered(context); status != kExitDone)
+    return status;
   // A section that came cut short (the terminal went away halfway through the
   // dump) would leave its fields blank in the file: that is no dump either.
   if (gotDump && !damagedSection.empty()) {
@@ -149,12 +155,18 @@ int RunSetConfig(CliContext& context, const CliArguments& arguments) {
       BuildSetConfigRequest(state.config, *outcome.values, state.simpleMode != 0, counter);
   if (!request)
     return kExitNoAnswer;
+  WatchRequest(context, kSetConfigRequestType);
   SendRequest(context.session, request.get());
+  if (int status = RequestSent(context); status != kExitDone)
+    return status;
   context.printer.SetPrinting(true);
   // Posted work that is already queued (the answer's pane lines) runs before the check.
-  context.executor.RunUntil([&] { return answered; }, WaitLimit(context));
+  context.executor.RunUntil([&] { return answered || LostBeforeAnswer(context); },
+                            WaitLimit(context));
   context.executor.RunPending();
   context.printer.SetPrinting(false);
+  if (int status = RequestAnswered(context); status != kExitDone)
+    return status;
   if (!answered) {
     (void)fprintf(stderr, "ovconfigctl: no answer within %d ms\n", context.options.waitMs);
     return kExitNoAnswer;

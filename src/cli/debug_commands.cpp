@@ -10,6 +10,7 @@
 #include "pages/debug/calibration.h"
 #include "pages/debug/console_history.h"
 #include "pages/debug/log_control.h"
+#include "session/shell_line.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -79,6 +80,7 @@ std::optional<std::u16string> FieldText(const std::string& argument, size_t maxC
 // session and the page log themselves is left out.
 DeviceSession::Hooks TerminalTextHooks(CliContext& context, Clock::time_point* lastText) {
   DeviceSession::Hooks hooks;
+  hooks.connectionLost = [&context] { context.connectionLost = true; };
   hooks.textReceived = [&printer = context.printer, lastText](const std::string& text) {
     *lastText = Clock::now();
     printer.Print(SplitLogText(LoggedFormOf(text)));
@@ -116,17 +118,22 @@ void PrintUntilQuiet(CliContext& context, const Clock::time_point& lastText,
       start + limit, OnWriteError::GoOn);
 }
 
-// Connects, runs send and prints what the terminal sends until --wait passes.
-int SendAndShowAnswers(CliContext& context, const std::function<void()>& send) {
+// Connects, runs send (which sends the request named request) and prints what
+// the terminal sends until --wait passes or the connection is lost first.
+int SendAndShowAnswers(CliContext& context, const char* request,
+                       const std::function<void()>& send) {
   Clock::time_point lastText = Clock::now();
   context.session.SetHooks(TerminalTextHooks(context, &lastText));
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
   context.printer.SetPrinting(true);
+  WatchRequest(context, request);
   send();
-  context.executor.RunFor(WaitLimit(context));
+  if (int status = RequestSent(context); status != kExitDone)
+    return status;
+  context.executor.RunUntil([&] { return LostBeforeAnswer(context); }, WaitLimit(context));
   context.printer.SetPrinting(false);
-  return kExitDone;
+  return RequestAnswered(context);
 }
 
 // The components chosen by --core and --adapter.
@@ -175,8 +182,9 @@ int RunTag(CliContext& context, const CliArguments& arguments) {
                             " characters");
   }
 
-  return SendAndShowAnswers(
-      context, [&] { SwitchLogTag(context.session, targets, *tag, arguments[0] == "open"); });
+  return SendAndShowAnswers(context, kSetTag, [&] {
+    SwitchLogTag(context.session, targets, *tag, arguments[0] == "open");
+  });
 }
 
 int RunShell(CliContext& context, const CliArguments& arguments) {
@@ -189,7 +197,7 @@ int RunShell(CliContext& context, const CliArguments& arguments) {
   if (WideToAnsi(*line).empty())
     return ReportUsageError("shell needs a line to send");
 
-  return SendAndShowAnswers(context, [&] {
+  return SendAndShowAnswers(context, kShellCommandType, [&] {
     ConsoleHistory history;  // the command line keeps none
     SubmitConsoleLine(context.session, history, *line);
   });
@@ -215,11 +223,20 @@ int RunCalibrate(CliContext& context, const CliArguments& arguments) {
   if (int status = ConnectToTerminal(context); status != kExitDone)
     return status;
   context.printer.SetPrinting(true);
+  WatchRequest(context, kSetTag);
   ToggleCalibration(context.session);  // on: a fresh session starts off
+  if (int status = RequestSent(context); status != kExitDone)
+    return status;
+  // The value follows at once, as on the page; should the terminal go away
+  // after the switch, the value's fate is only a consequence of that.
   SendCalibrationValue(context.session, *value);
   PrintUntil(
-      context, [&] { return succeeded || interrupt.Raised(); },
+      context, [&] { return succeeded || interrupt.Raised() || LostBeforeAnswer(context); },
       Clock::now() + std::chrono::milliseconds(waitMs));
+  if (LostBeforeAnswer(context)) {
+    (void)fputs("ovconfigctl: connection lost before an answer\n", stderr);
+    return kExitConnectFailed;
+  }
   interrupt.Reset();
   ToggleCalibration(context.session);  // off again
   // The terminal answers the switch-off; its answer is printed too.

@@ -224,6 +224,8 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
   return run.AllSucceeded(terminals.size()) ? kExitDone : kExitNoAnswer;
 }
 
+}  // namespace
+
 int RunSetConfigOnTerminals(CliContext& context, const std::string& request, bool staticAddress,
                             const std::vector<std::string>& terminals, int jobs) {
   if (!CheckTerminalAddresses(terminals))
