@@ -41,13 +41,13 @@ void TerminalListModel::RemoveRows(const std::vector<std::string>& deviceIps) {
       first = doomed[next];
     beginRemoveRows(QModelIndex(), first, last);
     for (int row = first; row <= last; ++row)
-      rowOf_.erase(rows_[static_cast<size_t>(row)].deviceIp);
+      rowOf_.erase(std::string_view(At(row).deviceIp));
     rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
     endRemoveRows();
   }
-  // The rows below the top-most removed one moved up.
+  // The rows below the top-most run moved up. (Only RowOf reads the numbers.)
   for (size_t row = static_cast<size_t>(doomed.back()); row < rows_.size(); ++row)
-    rowOf_[rows_[row].deviceIp] = static_cast<int>(row);
+    rows_[row]->number = static_cast<int>(row);
 }
 
 void TerminalListModel::AppendRows(const std::vector<TerminalRowTexts>& added) {
@@ -55,9 +55,8 @@ void TerminalListModel::AppendRows(const std::vector<TerminalRowTexts>& added) {
   fresh.reserve(added.size());
   for (const TerminalRowTexts& texts : added) {
     const bool shown = RowOf(texts[0]) >= 0 ||
-                       std::any_of(fresh.begin(), fresh.end(), [&](const TerminalRowTexts* other) {
-                         return (*other)[0] == texts[0];
-                       });
+                       std::any_of(fresh.begin(), fresh.end(),
+                                   [&](const auto* other) { return (*other)[0] == texts[0]; });
     if (!shown)
       fresh.push_back(&texts);
   }
@@ -66,11 +65,12 @@ void TerminalListModel::AppendRows(const std::vector<TerminalRowTexts>& added) {
   const int first = static_cast<int>(rows_.size());
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
   for (const TerminalRowTexts* texts : fresh) {
-    Row row;
-    row.deviceIp = (*texts)[0];
+    auto row = std::make_unique<Row>();
+    row->deviceIp = (*texts)[0];
     for (size_t column = 0; column < texts->size(); ++column)
-      row.texts[column] = FromU16(AnsiToWide((*texts)[column]));
-    rowOf_.emplace(row.deviceIp, static_cast<int>(rows_.size()));
+      row->texts[column] = FromU16(AnsiToWide((*texts)[column]));
+    row->number = static_cast<int>(rows_.size());
+    rowOf_.emplace(std::string_view(row->deviceIp), row.get());
     rows_.push_back(std::move(row));
   }
   endInsertRows();
@@ -78,22 +78,22 @@ void TerminalListModel::AppendRows(const std::vector<TerminalRowTexts>& added) {
 
 int TerminalListModel::RowOf(std::string_view deviceIp) const {
   const auto found = rowOf_.find(deviceIp);
-  return found == rowOf_.end() ? -1 : found->second;
+  return found == rowOf_.end() ? -1 : found->second->number;
 }
 
 void TerminalListModel::SetAllChecked(bool checked) {
   if (rows_.empty())
     return;
-  for (Row& row : rows_)
-    row.checked = checked;
+  for (const auto& row : rows_)
+    row->checked = checked;
   emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
 
 std::vector<std::string> TerminalListModel::CheckedDeviceIps() const {
   std::vector<std::string> checked;
-  for (const Row& row : rows_) {
-    if (row.checked)
-      checked.push_back(row.deviceIp);
+  for (const auto& row : rows_) {
+    if (row->checked)
+      checked.push_back(row->deviceIp);
   }
   return checked;
 }
@@ -109,7 +109,7 @@ int TerminalListModel::columnCount(const QModelIndex& parent) const {
 QVariant TerminalListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
-  const Row& row = rows_[static_cast<size_t>(index.row())];
+  const Row& row = At(index.row());
   switch (role) {
     case Qt::DisplayRole:
       return row.texts[static_cast<size_t>(index.column())];
@@ -127,7 +127,7 @@ bool TerminalListModel::setData(const QModelIndex& index, const QVariant& value,
       !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return false;
   const bool checked = value.toInt() == Qt::Checked;
-  Row& row = rows_[static_cast<size_t>(index.row())];
+  Row& row = At(index.row());
   if (row.checked != checked) {
     row.checked = checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});

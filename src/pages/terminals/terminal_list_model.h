@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,8 +36,8 @@ class TerminalListModel : public QAbstractTableModel {
   // The row showing deviceIp, or -1.
   int RowOf(std::string_view deviceIp) const;
   // The device IP (narrow, as announced) that row shows; row must exist.
-  const std::string& DeviceIp(int row) const { return rows_[static_cast<size_t>(row)].deviceIp; }
-  bool IsChecked(int row) const { return rows_[static_cast<size_t>(row)].checked; }
+  const std::string& DeviceIp(int row) const { return At(row).deviceIp; }
+  bool IsChecked(int row) const { return At(row).checked; }
   // Sets the check box of every row.
   void SetAllChecked(bool checked);
   // The device IPs of the ticked rows, top row first.
@@ -53,10 +54,13 @@ class TerminalListModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
+  // Rows live on the heap, so a removal moves pointers, and the index holds
+  // each row's place, so renumbering the rows below a removal hashes nothing.
   struct Row {
     std::string deviceIp;
     std::array<QString, kColumnCount> texts;  // converted once, when the row is made
     bool checked = false;
+    int number = 0;  // its place in rows_
   };
   struct Hash {
     using is_transparent = void;
@@ -65,7 +69,9 @@ class TerminalListModel : public QAbstractTableModel {
 
   void RemoveRows(const std::vector<std::string>& deviceIps);
   void AppendRows(const std::vector<TerminalRowTexts>& added);
+  Row& At(int row) const { return *rows_[static_cast<size_t>(row)]; }
 
-  std::vector<Row> rows_;
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> rowOf_;
+  std::vector<std::unique_ptr<Row>> rows_;
+  // By device IP; the key views the row's own deviceIp.
+  std::unordered_map<std::string_view, Row*, Hash, std::equal_to<>> rowOf_;
 };
