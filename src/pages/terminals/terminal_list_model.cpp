@@ -86,7 +86,8 @@ void TerminalListModel::SetAllChecked(bool checked) {
     return;
   for (const auto& row : rows_)
     row->checked = checked;
-  emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+  const int lastRow = static_cast<int>(rows_.size()) - 1;
+  emit dataChanged(createIndex(0, 0), createIndex(lastRow, 0), {Qt::CheckStateRole});
 }
 
 std::vector<std::string> TerminalListModel::CheckedDeviceIps() const {
