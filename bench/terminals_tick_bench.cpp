@@ -2,8 +2,9 @@
 // terminals against with 1,000. Both benchmarks visit 10,000 records per
 // iteration (one tick over 10,000, or ten ticks over 1,000), so their ratio is
 // the cost per terminal at 10,000 against at 1,000: near 1 when a tick is one
-// pass with an indexed row lookup, near 10 for a linear row search per record
-// (the plain rules, measured alongside for comparison).
+// pass that knows which records have their row, near 10 for a linear row
+// search per record (the plain rules, measured alongside for comparison). The
+// whole tab, list view included, is measured in terminals_tab_bench.cpp.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -38,17 +39,17 @@ DeviceInfo Record(int i, uint32_t now) {
 void IndexedTick(benchmark::State& state) {
   const int terminals = static_cast<int>(state.range(0));
   DeviceTable table;
-  TerminalRows rows;
   const uint32_t now = 1000;
   for (int i = 0; i < terminals; ++i)
     table.Store(Record(i, now));
-  table.RefreshTick(rows, now);
+  if (table.RefreshTick(now).added.size() != static_cast<size_t>(terminals))
+    state.SkipWithError("rows went missing");
   for (auto _ : state) {
     for (int tick = 0; tick < kVisits / terminals; ++tick)
-      benchmark::DoNotOptimize(table.RefreshTick(rows, now));
+      benchmark::DoNotOptimize(table.RefreshTick(now));
   }
-  if (rows.Count() != terminals)
-    state.SkipWithError("rows went missing");
+  if (table.Size() != static_cast<size_t>(terminals))
+    state.SkipWithError("records went missing");
 }
 
 // The plain rules: a list of records and a list of rows, each row found by a

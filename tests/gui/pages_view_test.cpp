@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +30,7 @@
 #include "pages/debug/debug_ids.h"
 #include "pages/language/DlgLanguage.h"
 #include "pages/terminals/DlgDeviceInfo.h"
+#include "pages/terminals/terminal_list_model.h"
 #include "widget_helpers.h"
 
 namespace {
@@ -509,6 +510,18 @@ TEST(DebugViewTest, LogTargetBoxesAreIndependent) {
   EXPECT_TRUE(adapter.isChecked());
 }
 
+// Rows with only a device IP, as the refresh tick would add them.
+void AddRows(DlgDeviceInfo& page, std::initializer_list<const char*> deviceIps) {
+  RowChanges changes;
+  for (const char* deviceIp : deviceIps)
+    changes.added.push_back({deviceIp, "", "", "", ""});
+  page.ListModel()->Apply(changes);
+}
+
+QString Cell(const QTableView& list, int row, int column) {
+  return list.model()->index(row, column).data().toString();
+}
+
 TEST(TerminalsViewTest, ListHasTheFiveColumnsWithTheirTitlesAndWidths) {
   struct Column {
     const char* title;
@@ -520,39 +533,25 @@ TEST(TerminalsViewTest, ListHasTheFiveColumnsWithTheirTitlesAndWidths) {
   for (LayoutLanguage layout : kAllLayouts) {
     SCOPED_TRACE(LayoutName(layout));
     DlgDeviceInfo page(layout);
-    QTableWidget* list = page.TerminalList();
+    QTableView* list = page.TerminalList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->objectName(), QStringLiteral("1048"));
-    ASSERT_EQ(list->columnCount(), 5);
+    ASSERT_EQ(list->model(), page.ListModel());
+    ASSERT_EQ(list->model()->columnCount(), 5);
     for (int column = 0; column < 5; ++column) {
-      QTableWidgetItem* title = list->horizontalHeaderItem(column);
-      ASSERT_NE(title, nullptr);
-      EXPECT_EQ(title->text(), QString::fromUtf8(columns[column].title));
-      EXPECT_EQ(title->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+      EXPECT_EQ(list->model()->headerData(column, Qt::Horizontal).toString(),
+                QString::fromUtf8(columns[column].title));
+      EXPECT_EQ(qvariant_cast<Qt::Alignment>(
+                    list->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)),
+                Qt::AlignLeft | Qt::AlignVCenter);
       EXPECT_EQ(list->columnWidth(column), columns[column].width);
     }
-    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_TRUE(list->showGrid());
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(list->isSortingEnabled());
   }
-}
-
-TEST(TerminalsViewTest, AppendedRowCarriesItsTextsAndAnUncheckedBoxInColumnZeroOnly) {
-  DlgDeviceInfo page(L::English);
-  page.AppendTerminalRow({"192.168.1.1", "10.0.0.5:9000", "V1.2", "00:11:22:33:44:55", "F1"});
-  EXPECT_EQ(page.AppendTerminalRow({"192.168.1.10", "", "", "", ""}), 1);
-  QTableWidget* list = page.TerminalList();
-  ASSERT_EQ(list->rowCount(), 2);
-  const char* texts[] = {"192.168.1.1", "10.0.0.5:9000", "V1.2", "00:11:22:33:44:55", "F1"};
-  for (int column = 0; column < 5; ++column) {
-    EXPECT_EQ(list->item(0, column)->text(), QString::fromUtf8(texts[column]));
-  }
-  EXPECT_TRUE(list->item(0, 0)->flags().testFlag(Qt::ItemIsUserCheckable));
-  EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Unchecked);
-  EXPECT_FALSE(list->item(0, 1)->data(Qt::CheckStateRole).isValid());
-  EXPECT_FALSE(list->item(0, 1)->flags().testFlag(Qt::ItemIsEditable));
-  EXPECT_EQ(list->item(1, 0)->text(), QStringLiteral("192.168.1.10"));
 }
 
 TEST(TerminalsViewTest, ClickingAColumnTitleLeavesTheRowOrder) {
@@ -560,34 +559,33 @@ TEST(TerminalsViewTest, ClickingAColumnTitleLeavesTheRowOrder) {
   page.resize(800, 600);
   page.show();
   // Sorted by text, .10 would come before .9.
-  page.AppendTerminalRow({"192.168.1.9", "", "", "", ""});
-  page.AppendTerminalRow({"192.168.1.10", "", "", "", ""});
+  AddRows(page, {"192.168.1.9", "192.168.1.10"});
   QHeaderView* header = page.TerminalList()->horizontalHeader();
   for (int click = 0; click < 2; ++click) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
   }
-  EXPECT_EQ(page.TerminalList()->item(0, 0)->text(), QStringLiteral("192.168.1.9"));
-  EXPECT_EQ(page.TerminalList()->item(1, 0)->text(), QStringLiteral("192.168.1.10"));
+  EXPECT_EQ(Cell(*page.TerminalList(), 0, 0), QStringLiteral("192.168.1.9"));
+  EXPECT_EQ(Cell(*page.TerminalList(), 1, 0), QStringLiteral("192.168.1.10"));
 }
 
 // The column titles appear with the page, as a row above the terminals, and
 // the first terminal's row starts right below them.
 TEST(TerminalsViewTest, ColumnTitlesStandAboveTheRowsOnceShown) {
   DlgDeviceInfo page(L::English);
-  page.AppendTerminalRow({"192.168.1.9", "", "", "", ""});
+  AddRows(page, {"192.168.1.9"});
   page.resize(800, 600);
   page.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-  QTableWidget* list = page.TerminalList();
+  QTableView* list = page.TerminalList();
   QHeaderView* header = list->horizontalHeader();
   ASSERT_TRUE(header->isVisible());
   EXPECT_GE(header->height(), header->fontMetrics().height());
   EXPECT_EQ(list->viewport()->geometry().top(), header->geometry().bottom() + 1);
   // A click on the first row lands on it, not on the titles.
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                    list->visualItemRect(list->item(0, 1)).center());
-  EXPECT_TRUE(list->item(0, 1)->isSelected());
+  const QModelIndex cell = list->model()->index(0, 1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+  EXPECT_TRUE(list->selectionModel()->isSelected(cell));
 }
 
 TEST(TerminalsViewTest, PortBoxTakesOnlyTypedDigits) {

@@ -11,7 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "fake_dialogs.h"
 #include "pages/common/view_support.h"
 #include "pages/terminals/DlgDeviceInfo.h"
+#include "pages/terminals/terminal_list_model.h"
 #include "pages/terminals/terminals_page_model.h"
 #include "session/device_session.h"
 #include "widget_helpers.h"
@@ -49,11 +52,44 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
       deadline);
 }
 
-QStringList Column(const QTableWidget& list, int column) {
+QString Cell(const QTableView& list, int row, int column) {
+  return list.model()->index(row, column).data().toString();
+}
+
+QStringList Column(const QTableView& list, int column) {
   QStringList texts;
-  for (int row = 0; row < list.rowCount(); ++row)
-    texts << list.item(row, column)->text();
+  for (int row = 0; row < list.model()->rowCount(); ++row)
+    texts << Cell(list, row, column);
   return texts;
+}
+
+QList<int> CheckStates(const QTableView& list) {
+  QList<int> states;
+  for (int row = 0; row < list.model()->rowCount(); ++row)
+    states << list.model()->index(row, 0).data(Qt::CheckStateRole).toInt();
+  return states;
+}
+
+// A user's click on the check box of a row, where the style draws it.
+void ClickCheckBox(QTableView& list, int row) {
+  QStyleOptionViewItem option;
+  option.initFrom(list.viewport());
+  option.rect = list.visualRect(list.model()->index(row, 0));
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  option.text = Cell(list, row, 0);
+  option.widget = &list;
+  const QRect box =
+      list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
+}
+
+// Rows the refresh tick did not make, for the bulk run: device IPs that
+// name a port reach simulated terminals on free ports.
+void AddRows(DlgDeviceInfo& page, const std::vector<std::string>& deviceIps) {
+  RowChanges changes;
+  for (const std::string& deviceIp : deviceIps)
+    changes.added.push_back({deviceIp, "", "", "", ""});
+  page.ListModel()->Apply(changes);
 }
 
 // A page attached to a session of its own, with the clock in the test's hand.
@@ -119,7 +155,7 @@ TEST_F(AttachedPage, RowsAppearWithTheFirstAnnouncementsTextsAndGoAfterFiveSecon
   Announce("127.8.8.1", R"({"host":"tcp://10.0.0.5:9000","version":"V1","mac":"M1","type":"T"})");
   Announce("127.8.8.10", "hello");
   page.RefreshTick();
-  QTableWidget& list = *page.TerminalList();
+  QTableView& list = *page.TerminalList();
   EXPECT_EQ(Column(list, 0), (QStringList{"127.8.8.1", "127.8.8.10"}));
   EXPECT_EQ(Column(list, 1), (QStringList{"10.0.0.5:9000", ""}));
   EXPECT_EQ(Column(list, 2), (QStringList{"V1", ""}));
@@ -135,7 +171,7 @@ TEST_F(AttachedPage, RowsAppearWithTheFirstAnnouncementsTextsAndGoAfterFiveSecon
   EXPECT_EQ(Column(list, 0), (QStringList{"127.8.8.1"}));
   now += 3000;
   page.RefreshTick();
-  EXPECT_EQ(list.rowCount(), 0);
+  EXPECT_EQ(list.model()->rowCount(), 0);
   // Heard again, the row shows what the terminal says now.
   Announce("127.8.8.1", R"({"host":"tcp://10.9.9.9:1","version":"V2"})");
   page.RefreshTick();
@@ -147,8 +183,8 @@ TEST_F(AttachedPage, ClickingARowFillsTheAddressBoxAndLogsTheAnnouncementWithout
   Announce("127.8.8.2", R"({"version":"V1"})");
   Announce("127.8.8.3", R"({"version":"V3"})");
   page.RefreshTick();
-  QTableWidget& list = *page.TerminalList();
-  ASSERT_EQ(list.rowCount(), 2);
+  QTableView& list = *page.TerminalList();
+  ASSERT_EQ(list.model()->rowCount(), 2);
   const QRect cell = list.visualRect(list.model()->index(1, 2));
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(address, QStringLiteral("127.8.8.3:13202"));
@@ -161,24 +197,56 @@ TEST_F(AttachedPage, ClickingARowFillsTheAddressBoxAndLogsTheAnnouncementWithout
   EXPECT_TRUE(address.isEmpty());
 }
 
+// Rows and records go their own ways: a terminal heard again moves to the end
+// of the table but keeps its row, and rows above others leave. A click and a
+// tick still reach the terminal the row shows.
+TEST_F(AttachedPage, ARowClickAndATickFollowTheRowsTerminalAsOtherRowsComeAndGo) {
+  page.show();
+  for (const char* host : {"127.8.8.11", "127.8.8.12", "127.8.8.13"})
+    Announce(host, std::string(R"({"version":"first )") + host + "\"}");
+  page.RefreshTick();
+  QTableView& list = *page.TerminalList();
+  ClickCheckBox(list, 2);  // a click on the row as well
+  EXPECT_EQ(address, QStringLiteral("127.8.8.13:13202"));
+  address.clear();
+  now += 3000;
+  Announce("127.8.8.13", R"({"version":"again"})");
+  Announce("127.8.8.12", R"({"version":"again"})");
+  page.RefreshTick();  // nothing ages yet; the table's order is now .11 .13 .12
+  EXPECT_EQ(Column(list, 0), (QStringList{"127.8.8.11", "127.8.8.12", "127.8.8.13"}));
+  now += 2000;  // .11 is five seconds old
+  Announce("127.8.8.14", "{}");
+  page.RefreshTick();
+  ASSERT_EQ(Column(list, 0), (QStringList{"127.8.8.12", "127.8.8.13", "127.8.8.14"}));
+  EXPECT_EQ(Column(list, 2), (QStringList{"first 127.8.8.12", "first 127.8.8.13", ""}));
+  EXPECT_EQ(CheckStates(list), (QList<int>{Qt::Unchecked, Qt::Checked, Qt::Unchecked}));
+  EXPECT_EQ(page.ListModel()->CheckedDeviceIps(), (std::vector<std::string>{"127.8.8.13"}));
+
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                    list.visualRect(list.model()->index(1, 3)).center());
+  EXPECT_EQ(address, QStringLiteral("127.8.8.13:13202"));
+  const std::string logged = R"({"version":"first 127.8.8.13"}{"version":"again"})";
+  ASSERT_TRUE(Eventually([&] { return pane.Text().size() >= logged.size(); }));
+  EXPECT_EQ(pane.Text(), logged);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                    list.visualRect(list.model()->index(2, 0)).center());
+  EXPECT_EQ(address, QStringLiteral("127.8.8.14:13202"));
+}
+
 TEST_F(AttachedPage, SelectAllAndUnselectAllSetEveryCheckBoxAndHighlightEveryRow) {
   page.show();
   for (const char* host : {"127.8.8.4", "127.8.8.5", "127.8.8.6"})
     Announce(host, "{}");
   page.RefreshTick();
-  QTableWidget& list = *page.TerminalList();
-  const auto checks = [&] {
-    QList<int> states;
-    for (int row = 0; row < list.rowCount(); ++row)
-      states << list.item(row, 0)->checkState();
-    return states;
-  };
+  QTableView& list = *page.TerminalList();
+  ClickCheckBox(list, 1);
+  EXPECT_EQ(CheckStates(list), (QList<int>{Qt::Unchecked, Qt::Checked, Qt::Unchecked}));
   Click(Control<QRadioButton>(page, IDC_SELECT_ALL));
-  EXPECT_EQ(checks(), (QList<int>{Qt::Checked, Qt::Checked, Qt::Checked}));
+  EXPECT_EQ(CheckStates(list), (QList<int>{Qt::Checked, Qt::Checked, Qt::Checked}));
   EXPECT_EQ(list.selectionModel()->selectedRows().size(), 3);
   list.clearSelection();
   Click(Control<QRadioButton>(page, IDC_UNSELECT_ALL));
-  EXPECT_EQ(checks(), (QList<int>{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}));
+  EXPECT_EQ(CheckStates(list), (QList<int>{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}));
   EXPECT_EQ(list.selectionModel()->selectedRows().size(), 3);
 }
 
@@ -224,14 +292,13 @@ TEST_F(AttachedPage, TheBulkButtonShowsRefusalsAndTheRunsProgress) {
   EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("server port is invalid"));
   EXPECT_EQ(dialogs.messages[0].caption, ApplicationName());
 
-  // Rows that name a port reach simulated terminals on free ports.
   ovtest::SimProcess silent({"--listen", "127.8.8.20:0", "--unresponsive"});
   ovtest::SimProcess answering({"--listen", "127.8.8.21:0"});
-  page.AppendTerminalRow({QString::fromStdString(silent.Address()), "", "", "", ""});
-  page.AppendTerminalRow({QString::fromStdString(answering.Address()), "", "", "", ""});
-  page.AppendTerminalRow({"127.8.8.22", "", "", "", ""});  // not ticked
-  page.TerminalList()->item(0, 0)->setCheckState(Qt::Checked);
-  page.TerminalList()->item(1, 0)->setCheckState(Qt::Checked);
+  AddRows(page, {silent.Address(), "127.8.8.22", answering.Address()});
+  page.resize(900, 700);
+  page.show();
+  ClickCheckBox(*page.TerminalList(), 0);
+  ClickCheckBox(*page.TerminalList(), 2);  // .22 stays unticked
   SaveToAllSettings settings;
   settings.answerTimeout = 1s;
   page.Model()->SetRunSettings(settings);
@@ -273,8 +340,8 @@ TEST(TerminalsPageWindow, SimulatedTerminalsAppearAndOneBulkRunSetsTheirServer) 
                           "127.0.0.1:" + std::to_string(page.Listening().port), "--announce-every",
                           "200", "--reboot-ms", "6500"},
                          3);
-  QTableWidget& list = *page.TerminalList();
-  ASSERT_TRUE(Eventually([&] { return list.rowCount() == 3; }));
+  QTableView& list = *page.TerminalList();
+  ASSERT_TRUE(Eventually([&] { return list.model()->rowCount() == 3; }));
   // In the order the table held them at the tick: by their latest announcement.
   QStringList devices = Column(list, 0);
   devices.sort();
@@ -285,7 +352,7 @@ TEST(TerminalsPageWindow, SimulatedTerminalsAppearAndOneBulkRunSetsTheirServer) 
 
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                     list.visualRect(list.model()->index(1, 1)).center());
-  EXPECT_EQ(window.AddressBox()->text(), list.item(1, 0)->text() + ":13202");
+  EXPECT_EQ(window.AddressBox()->text(), Cell(list, 1, 0) + ":13202");
 
   Click(Control<QRadioButton>(page, IDC_SELECT_ALL));
   Control<QLineEdit>(page, IDC_SERVER_IP).setText("127.8.9.100");
@@ -320,8 +387,8 @@ TEST(TerminalsPageWindow, ClosingTheWindowStopsARunAndTheListenerAtOnce) {
   DlgDeviceInfo& page = *window->DeviceInfoPage();
   ASSERT_TRUE(page.Listening().listening);
   ovtest::SimProcess silent({"--listen", "127.8.9.20:0", "--unresponsive"});
-  page.AppendTerminalRow({QString::fromStdString(silent.Address()), "", "", "", ""});
-  page.TerminalList()->item(0, 0)->setCheckState(Qt::Checked);
+  AddRows(page, {silent.Address()});
+  page.SelectAll(true);
   Control<QLineEdit>(page, IDC_SERVER_PORT).setText("80");
   Click(Control<QPushButton>(page, IDC_SAVE_TO_SELECTED));
   ASSERT_TRUE(page.Model()->RunInProgress());

@@ -7,22 +7,21 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <cstdio>
-#include <iterator>
 #include <vector>
 
 #include "pages/common/dialogs.h"
 #include "pages/common/view_support.h"
+#include "pages/terminals/terminal_list_model.h"
 #include "pages/terminals/terminals_page_model.h"
 #include "resources/language_tables.h"
 #include "resources/terminals_page_texts.h"
@@ -32,8 +31,6 @@
 using namespace terminals_page;
 
 namespace {
-
-constexpr int kColumnCount = static_cast<int>(std::size(TerminalListColumns));
 
 QString Caption(int id, LayoutLanguage layout) {
   return FromUtf8(FindText(TerminalsPageTexts, id, layout));
@@ -49,19 +46,15 @@ QRadioButton* MakeActionRadio(QWidget* parent, int id, LayoutLanguage layout) {
   return radio;
 }
 
-QTableWidget* MakeTerminalList(QWidget* parent) {
-  auto* list = new QTableWidget(parent);
+QTableView* MakeTerminalList(QWidget* parent, TerminalListModel* rows) {
+  auto* list = new QTableView(parent);
   list->setObjectName(ControlName(IDC_TERMINAL_LIST));
   // The header measures its titles in a bold font, and loading that font is a
   // good part of the window's start; the header appears with the page instead.
   list->horizontalHeader()->hide();
-  list->setColumnCount(kColumnCount);
-  for (int column = 0; column < kColumnCount; ++column) {
-    auto* title = new QTableWidgetItem(FromUtf8(TerminalListColumns[column].title));
-    title->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    list->setHorizontalHeaderItem(column, title);
+  list->setModel(rows);
+  for (int column = 0; column < TerminalListModel::kColumnCount; ++column)
     list->setColumnWidth(column, TerminalListColumns[column].width);
-  }
   // A report view: no row numbers, titles that do nothing when clicked.
   list->verticalHeader()->hide();
   list->horizontalHeader()->setSectionsClickable(false);
@@ -87,7 +80,8 @@ QTableWidget* MakeTerminalList(QWidget* parent) {
 
 DlgDeviceInfo::DlgDeviceInfo(LayoutLanguage layout, QWidget* parent)
     : QWidget(parent), layout_(layout) {
-  terminalList_ = MakeTerminalList(this);
+  listModel_ = new TerminalListModel(this);
+  terminalList_ = MakeTerminalList(this, listModel_);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("terminals.status"));
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -156,14 +150,13 @@ DlgDeviceInfo::DlgDeviceInfo(LayoutLanguage layout, QWidget* parent)
         break;
     }
   });
-  connect(terminalList_, &QTableWidget::cellClicked, this, [this](int row, int) { ClickRow(row); });
+  connect(terminalList_, &QTableView::clicked, this,
+          [this](const QModelIndex& index) { ClickRow(index.row()); });
   refresh_.setInterval(1000);
   connect(&refresh_, &QTimer::timeout, this, &DlgDeviceInfo::RefreshTick);
 
   // Enter anywhere on the page only moves the focus to the bulk button.
-  installEventFilter(this);
-  for (QWidget* child : findChildren<QWidget*>())
-    child->installEventFilter(this);
+  MoveFocusOnEnter(this, save_);
 }
 
 DlgDeviceInfo::~DlgDeviceInfo() {
@@ -186,21 +179,6 @@ TerminalsPageState DlgDeviceInfo::ReadState() const {
   state.clipboardPrefix = clipboardPrefix_;
   state.clipboardSuffix = clipboardSuffix_;
   return state;
-}
-
-int DlgDeviceInfo::AppendTerminalRow(const std::array<QString, 5>& texts) {
-  const int row = terminalList_->rowCount();
-  terminalList_->insertRow(row);
-  for (int column = 0; column < kColumnCount; ++column) {
-    auto* item = new QTableWidgetItem(texts[column]);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (column == 0) {
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(Qt::Unchecked);
-    }
-    terminalList_->setItem(row, column, item);
-  }
-  return row;
 }
 
 void DlgDeviceInfo::Attach(DeviceSession& session, Executor& uiThread, uint16_t discoveryPort,
@@ -243,55 +221,29 @@ void DlgDeviceInfo::Shutdown() {
 
 void DlgDeviceInfo::RefreshTick() {
   if (model_ != nullptr)
-    ApplyRowChanges(model_->RefreshTick());
-}
-
-void DlgDeviceInfo::ApplyRowChanges(const RowChanges& changes) {
-  if (changes.Empty())
-    return;
-  terminalList_->setUpdatesEnabled(false);
-  for (const auto& [first, count] : changes.removed)
-    terminalList_->model()->removeRows(first, count);
-  for (const TerminalRowTexts& texts : changes.appended) {
-    std::array<QString, 5> shown;
-    for (size_t column = 0; column < texts.size(); ++column)
-      shown[column] = FromU16(AnsiToWide(texts[column]));
-    AppendTerminalRow(shown);
-  }
-  terminalList_->setUpdatesEnabled(true);
+    listModel_->Apply(model_->RefreshTick());
 }
 
 void DlgDeviceInfo::ClickRow(int row) {
-  if (model_ == nullptr || row < 0)
+  if (model_ == nullptr || row < 0 || row >= listModel_->rowCount())
     return;
-  const QTableWidgetItem* item = terminalList_->item(row, 0);
-  if (item == nullptr)
-    return;
-  const std::optional<std::string> address = model_->ClickRow(WideToAnsi(ToU16(item->text())));
+  const std::optional<std::string> address = model_->ClickRow(listModel_->DeviceIp(row));
   if (address && showAddress_)
     showAddress_(FromU16(AnsiToWide(*address)));
 }
 
 void DlgDeviceInfo::SelectAll(bool checked) {
   // Both actions highlight every row; only the check boxes choose terminals.
-  for (int row = 0; row < terminalList_->rowCount(); ++row) {
-    if (QTableWidgetItem* item = terminalList_->item(row, 0))
-      item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-  }
+  listModel_->SetAllChecked(checked);
   terminalList_->selectAll();
 }
 
 void DlgDeviceInfo::SaveToSelected() {
   if (model_ == nullptr)
     return;
-  std::vector<std::string> ticked;
-  for (int row = 0; row < terminalList_->rowCount(); ++row) {
-    const QTableWidgetItem* item = terminalList_->item(row, 0);
-    if (item != nullptr && item->checkState() == Qt::Checked)
-      ticked.push_back(WideToAnsi(ToU16(item->text())));
-  }
-  const char* refusal = model_->PressSaveToAll(ToU16(serverIp_->text()), ToU16(serverPort_->text()),
-                                               reboot_->isChecked(), std::move(ticked));
+  const char* refusal =
+      model_->PressSaveToAll(ToU16(serverIp_->text()), ToU16(serverPort_->text()),
+                             reboot_->isChecked(), listModel_->CheckedDeviceIps());
   if (refusal != nullptr)
     CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(refusal));
 }
@@ -300,17 +252,6 @@ void DlgDeviceInfo::ShowProgress(size_t done, size_t total) {
   progress_->setRange(0, static_cast<int>(total));
   progress_->setValue(static_cast<int>(done));
   progress_->show();
-}
-
-bool DlgDeviceInfo::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      save_->setFocus(Qt::OtherFocusReason);
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void DlgDeviceInfo::showEvent(QShowEvent* event) {

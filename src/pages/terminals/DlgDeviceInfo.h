@@ -1,4 +1,5 @@
-// DlgDeviceInfo: the LAN terminals page's view. It creates the terminal list,
+// DlgDeviceInfo: the LAN terminals page's view. It creates the terminal list
+// (a table view on a TerminalListModel, which each refresh tick updates),
 // the select/unselect actions, the bulk server configuration controls with the
 // captions of one layout language, a status line that says whether discovery
 // listens, and a progress bar for a bulk run. The page's rules live in its
@@ -10,7 +11,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +29,8 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class TerminalListModel;
 
 class DlgDeviceInfo : public QWidget {
   Q_OBJECT
@@ -49,15 +50,13 @@ class DlgDeviceInfo : public QWidget {
 
   // List 1048: five columns with the fixed titles and widths, grid lines,
   // whole-row selection that stays shown without the focus, never sorted.
-  QTableWidget* TerminalList() const { return terminalList_; }
+  QTableView* TerminalList() const { return terminalList_; }
+  // Its rows: one per device IP, with the check boxes.
+  TerminalListModel* ListModel() const { return listModel_; }
   // The line under the list that says on which UDP port discovery listens, or why not.
   QLabel* StatusLine() const { return status_; }
   // Shown while a bulk run goes: "done / total".
   QProgressBar* RunProgress() const { return progress_; }
-
-  // Appends a row with the five column texts (device IP, server address,
-  // version, MAC, type) and an unchecked check box; returns its index.
-  int AppendTerminalRow(const std::array<QString, 5>& texts);
 
   // The page's initialisation: the 1000 ms refresh timer and the discovery
   // listener on discoveryPort (0: a port the system picks), whose outcome the
@@ -87,15 +86,14 @@ class DlgDeviceInfo : public QWidget {
   void ButtonClicked(int id);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
-  void ApplyRowChanges(const RowChanges& changes);
   void ShowProgress(size_t done, size_t total);
 
   LayoutLanguage layout_;
-  QTableWidget* terminalList_ = nullptr;
+  QTableView* terminalList_ = nullptr;
+  TerminalListModel* listModel_ = nullptr;
   QLineEdit* serverIp_ = nullptr;
   QLineEdit* serverPort_ = nullptr;
   QPushButton* save_ = nullptr;

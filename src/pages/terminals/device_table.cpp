@@ -7,52 +7,17 @@ uint32_t SystemTickMs() {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-int TerminalRows::Find(std::string_view deviceIp) const {
-  const auto found = rowOf_.find(deviceIp);
-  return found == rowOf_.end() ? -1 : found->second;
-}
-
-void TerminalRows::Append(const std::string& deviceIp, uint32_t key) {
-  const int row = Count();
-  rowOf_.emplace(deviceIp, row);
-  if (key >= rowOfKey_.size())
-    rowOfKey_.resize(key + 1, -1);
-  rowOfKey_[key] = row;
-  rows_.push_back({deviceIp, key});
-}
-
-std::vector<std::pair<int, int>> TerminalRows::RemoveMarked(const std::vector<bool>& marked) {
-  std::vector<std::pair<int, int>> ranges;
-  size_t kept = 0;
-  for (size_t row = 0; row < rows_.size(); ++row) {
-    if (marked[row]) {
-      rowOf_.erase(rows_[row].deviceIp);
-      rowOfKey_[rows_[row].key] = -1;
-      if (!ranges.empty() && ranges.back().first + ranges.back().second == static_cast<int>(row))
-        ++ranges.back().second;
-      else
-        ranges.emplace_back(static_cast<int>(row), 1);
-      continue;
-    }
-    if (kept != row) {
-      rows_[kept] = std::move(rows_[row]);
-      rowOf_[rows_[kept].deviceIp] = static_cast<int>(kept);
-      rowOfKey_[rows_[kept].key] = static_cast<int>(kept);
-    }
-    ++kept;
-  }
-  rows_.resize(kept);
-  return {ranges.rbegin(), ranges.rend()};
-}
-
 void DeviceTable::Store(DeviceInfo info) {
   std::lock_guard<std::mutex> hold(lock_);
   uint32_t key;
+  bool shown = false;
   const auto found = keyOf_.find(std::string_view(info.deviceIp));
   if (found != keyOf_.end()) {
     key = found->second;
     // The old record leaves its place; the address keeps its key (and its row).
-    order_[entries_[key].slot].key = kDeadSlot;
+    Slot& old = order_[entries_[key].slot];
+    shown = old.shown;
+    old.key = kDeadSlot;
     ++deadSlots_;
   } else if (!freeKeys_.empty()) {
     key = freeKeys_.back();
@@ -65,7 +30,7 @@ void DeviceTable::Store(DeviceInfo info) {
   }
   Entry& entry = entries_[key];
   entry.slot = order_.size();
-  order_.push_back({info.arrivalTime, key});
+  order_.push_back({info.arrivalTime, key, shown});
   entry.info = std::move(info);
   // Every record stored once a second leaves a dead slot behind: the order is
   // rewritten once they outnumber the live ones, so it stays at most twice
@@ -86,41 +51,31 @@ void DeviceTable::Compact() {
   deadSlots_ = 0;
 }
 
-RowChanges DeviceTable::RefreshTick(TerminalRows& rows, uint32_t now) {
+RowChanges DeviceTable::RefreshTick(uint32_t now) {
   std::lock_guard<std::mutex> hold(lock_);
   RowChanges changes;
-  std::vector<bool> marked;
-  std::vector<uint32_t> appended;
   for (Slot& slot : order_) {
     if (slot.key == kDeadSlot)
       continue;
+    Entry& entry = entries_[slot.key];
     const bool aged = static_cast<uint32_t>(now - slot.arrivalTime) >= kDeviceAgeLimitMs;
-    const int row = rows.RowOfKey(slot.key);
     if (!aged) {
-      if (row < 0)
-        appended.push_back(slot.key);
+      if (!slot.shown) {
+        const DeviceInfo& record = entry.info;
+        changes.added.push_back(
+            {record.deviceIp, record.serverAddress, record.version, record.mac, record.type});
+        slot.shown = true;
+      }
       continue;
     }
     // A row made and deleted in the same pass never shows: none is made.
-    if (row >= 0) {
-      if (marked.empty())
-        marked.resize(static_cast<size_t>(rows.Count()), false);
-      marked[static_cast<size_t>(row)] = true;
-    }
-    Entry& entry = entries_[slot.key];
+    if (slot.shown)
+      changes.removed.push_back(entry.info.deviceIp);
     keyOf_.erase(entry.info.deviceIp);
     entry.info = DeviceInfo();
     freeKeys_.push_back(slot.key);
     slot.key = kDeadSlot;
     ++deadSlots_;
-  }
-  if (!marked.empty())
-    changes.removed = rows.RemoveMarked(marked);
-  for (const uint32_t key : appended) {
-    const DeviceInfo& record = entries_[key].info;
-    changes.appended.push_back(
-        {record.deviceIp, record.serverAddress, record.version, record.mac, record.type});
-    rows.Append(record.deviceIp, key);
   }
   if (deadSlots_ > order_.size() / 2)
     Compact();

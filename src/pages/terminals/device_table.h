@@ -1,11 +1,11 @@
-// The terminals heard, and the list rows that show them.
+// The terminals heard, and what the list that shows them must change.
 //
 // DeviceTable keeps one record per device IP, oldest arrival first; the
 // discovery listener stores into it and the page's refresh tick ages it out.
-// TerminalRows mirrors the list: one row per device IP, in list order. Both
-// are indexed by device IP, so storing a record, a tick and a row lookup cost
-// the same per terminal with 10,000 terminals as with 10: a tick is one pass
-// over the records, whatever the list holds.
+// Each record knows whether the list shows it, so a tick is one pass over the
+// records, whatever the list holds, and names the rows to add and to remove:
+// storing a record and a tick cost the same per terminal with 10,000
+// terminals as with 10.
 #pragma once
 
 #include <array>
@@ -34,42 +34,15 @@ uint32_t SystemTickMs();
 // The five column texts of a row: device IP, server address, version, MAC, type.
 using TerminalRowTexts = std::array<std::string, 5>;
 
-// What a tick changed in the list. Removals are applied first, bottom-most
-// range first (each is {first row, row count} in the list as it was); then the
-// appended rows go at the bottom, in order. The list then reads exactly as if
-// each record had been handled one after the other.
+// What a tick changes in the list, row by device IP. A row's texts are
+// written only when it is made, so a tick never changes a row: it removes the
+// rows of the terminals that fell silent (removed, oldest arrival first) and
+// appends a row for each terminal heard since (added, in the table's order,
+// at the bottom of the list). No device IP is in both.
 struct RowChanges {
-  std::vector<std::pair<int, int>> removed;
-  std::vector<TerminalRowTexts> appended;
-  bool Empty() const { return removed.empty() && appended.empty(); }
-};
-
-class TerminalRows {
- public:
-  int Count() const { return static_cast<int>(rows_.size()); }
-  // The row showing deviceIp, or -1.
-  int Find(std::string_view deviceIp) const;
-  const std::string& DeviceIp(int row) const { return rows_[static_cast<size_t>(row)].deviceIp; }
-
- private:
-  friend class DeviceTable;
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-  };
-  struct Row {
-    std::string deviceIp;
-    uint32_t key;  // the table's key of its device IP
-  };
-  // The row of a table key, or -1; the tick's lookup, without hashing.
-  int RowOfKey(uint32_t key) const { return key < rowOfKey_.size() ? rowOfKey_[key] : -1; }
-  void Append(const std::string& deviceIp, uint32_t key);
-  // Removes the marked rows and returns them as ranges, bottom-most first.
-  std::vector<std::pair<int, int>> RemoveMarked(const std::vector<bool>& marked);
-
-  std::vector<Row> rows_;
-  std::vector<int> rowOfKey_;
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> rowOf_;
+  std::vector<std::string> removed;
+  std::vector<TerminalRowTexts> added;
+  bool Empty() const { return removed.empty() && added.empty(); }
 };
 
 class DeviceTable {
@@ -81,9 +54,9 @@ class DeviceTable {
   // The refresh tick, holding the table lock for the whole pass: every record
   // without a row gets one; every record whose last announcement is
   // kDeviceAgeLimitMs or older (now minus arrival, unsigned 32-bit) goes,
-  // with its row. Rows keep the texts they were created with. The table is
-  // meant to feed one TerminalRows (the list's).
-  RowChanges RefreshTick(TerminalRows& rows, uint32_t now);
+  // with its row. Rows keep the texts they were created with. The table
+  // feeds one list: it takes the changes as applied.
+  RowChanges RefreshTick(uint32_t now);
 
   // The record of deviceIp, if one is kept.
   std::optional<DeviceInfo> Find(std::string_view deviceIp) const;
@@ -101,6 +74,7 @@ class DeviceTable {
   struct Slot {
     uint32_t arrivalTime;
     uint32_t key;  // kDeadSlot once its record was replaced or removed
+    bool shown;    // the list has a row for the key's device IP
   };
   static constexpr uint32_t kDeadSlot = UINT32_MAX;
   // A device IP's record, under a key that stays while the address is kept.

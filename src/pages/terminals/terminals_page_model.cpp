@@ -68,7 +68,7 @@ void TerminalsPageModel::OnStored(const DeviceInfo& info) {
 }
 
 RowChanges TerminalsPageModel::RefreshTick() {
-  return table_.RefreshTick(rows_, clock_());
+  return table_.RefreshTick(clock_());
 }
 
 std::optional<std::string> TerminalsPageModel::ClickRow(std::string_view deviceIp) {

@@ -1,5 +1,5 @@
-// The LAN terminals page without its widgets: the device table and the rows
-// the list shows, the discovery listener, the copy of serial numbers to the
+// The LAN terminals page without its widgets: the device table with what each
+// tick changes in the list, the discovery listener, the copy of serial numbers to the
 // clipboard, and the bulk server configuration with its request counter. The
 // view moves values between its widgets and this model; ovconfigctl uses the
 // same parts directly.
@@ -68,7 +68,6 @@ class TerminalsPageModel {
   // The 1000 ms timer: ages the table at the clock's now and says what the
   // list must change.
   RowChanges RefreshTick();
-  const TerminalRows& Rows() const { return rows_; }
   DeviceTable& Table() { return table_; }
 
   // A click on the row showing deviceIp: logs the terminal's last announcement
@@ -98,7 +97,6 @@ class TerminalsPageModel {
   SaveToAllSettings runSettings_;
 
   DeviceTable table_;
-  TerminalRows rows_;
   std::atomic<bool> autoCopy_{false};
   std::string clipboardPrefix_;
   std::string clipboardSuffix_;

@@ -1,5 +1,5 @@
-// The device table, the list's rows and the refresh tick, with the clock
-// given by the test.
+// The device table and the refresh tick's changes to the list, with the
+// clock given by the test.
 #include "pages/terminals/device_table.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +23,20 @@ DeviceInfo Record(const std::string& ip, uint32_t arrival, const std::string& se
   return info;
 }
 
-// The list as a view would hold it after applying the tick's changes.
+// The list as a view would hold it after applying the tick's changes: every
+// removed device IP names exactly one row, and no added one has a row yet.
 class ListMirror {
  public:
   void Apply(const RowChanges& changes) {
-    for (const auto& [first, count] : changes.removed) {
-      ASSERT_LE(first + count, static_cast<int>(rows_.size()));
-      rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+    for (const std::string& deviceIp : changes.removed) {
+      const auto row = Find(deviceIp);
+      ASSERT_NE(row, rows_.end()) << deviceIp;
+      rows_.erase(row);
     }
-    for (const TerminalRowTexts& texts : changes.appended)
+    for (const TerminalRowTexts& texts : changes.added) {
+      ASSERT_EQ(Find(texts[0]), rows_.end()) << texts[0];
       rows_.push_back(texts);
+    }
   }
   std::vector<std::string> Column(size_t column) const {
     std::vector<std::string> texts;
@@ -43,6 +47,11 @@ class ListMirror {
   const std::vector<TerminalRowTexts>& Rows() const { return rows_; }
 
  private:
+  std::vector<TerminalRowTexts>::iterator Find(const std::string& deviceIp) {
+    return std::find_if(rows_.begin(), rows_.end(),
+                        [&](const TerminalRowTexts& row) { return row[0] == deviceIp; });
+  }
+
   std::vector<TerminalRowTexts> rows_;
 };
 
@@ -64,42 +73,38 @@ TEST(DeviceTable, StoringAgainReplacesTheRecordAndMovesItToTheEnd) {
 
 TEST(DeviceTable, AddressesThatShareAPrefixGetARowEach) {
   DeviceTable table;
-  TerminalRows rows;
   ListMirror list;
   table.Store(Record("192.168.1.10", 100, "ten"));
   table.Store(Record("192.168.1.1", 100, "one"));
-  list.Apply(table.RefreshTick(rows, 200));
+  list.Apply(table.RefreshTick(200));
   EXPECT_EQ(list.Column(0), (Ips{"192.168.1.10", "192.168.1.1"}));
   EXPECT_EQ(list.Column(1), (Ips{"ten", "one"}));
-  EXPECT_EQ(rows.Find("192.168.1.1"), 1);
-  EXPECT_EQ(rows.Find("192.168.1.10"), 0);
-  EXPECT_EQ(rows.Find("192.168.1"), -1);
 
   // .1 falls silent: only its own row goes.
   table.Store(Record("192.168.1.10", 5000, "ten"));
-  list.Apply(table.RefreshTick(rows, 5100));
+  const RowChanges changes = table.RefreshTick(5100);
+  EXPECT_EQ(changes.removed, (Ips{"192.168.1.1"}));
+  EXPECT_TRUE(changes.added.empty());
+  list.Apply(changes);
   EXPECT_EQ(list.Column(0), (Ips{"192.168.1.10"}));
-  EXPECT_EQ(rows.Find("192.168.1.10"), 0);
-  EXPECT_EQ(rows.Find("192.168.1.1"), -1);
   EXPECT_EQ(table.Find("192.168.1.1"), std::nullopt);
 }
 
 TEST(DeviceTable, ARowKeepsTheTextsOfTheAnnouncementThatCreatedIt) {
   DeviceTable table;
-  TerminalRows rows;
   ListMirror list;
   table.Store(Record("10.0.0.7", 0, "old server"));
-  list.Apply(table.RefreshTick(rows, 10));
+  list.Apply(table.RefreshTick(10));
   table.Store(Record("10.0.0.7", 3000, "new server"));
-  list.Apply(table.RefreshTick(rows, 4000));
-  list.Apply(table.RefreshTick(rows, 7000));
+  list.Apply(table.RefreshTick(4000));
+  list.Apply(table.RefreshTick(7000));
   EXPECT_EQ(list.Column(1), (Ips{"old server"}));
   EXPECT_EQ(table.Find("10.0.0.7")->serverAddress, "new server");
   // Once aged out and heard again, the row shows the new value.
-  list.Apply(table.RefreshTick(rows, 8000));
+  list.Apply(table.RefreshTick(8000));
   EXPECT_TRUE(list.Rows().empty());
   table.Store(Record("10.0.0.7", 9000, "new server"));
-  list.Apply(table.RefreshTick(rows, 9000));
+  list.Apply(table.RefreshTick(9000));
   EXPECT_EQ(list.Column(1), (Ips{"new server"}));
 }
 
@@ -113,15 +118,13 @@ class DeviceAgeTest : public testing::TestWithParam<AgeCase> {};
 
 TEST_P(DeviceAgeTest, UnderFiveSecondsStaysFiveSecondsOrMoreGoes) {
   DeviceTable table;
-  TerminalRows rows;
   ListMirror list;
   table.Store(Record("10.0.0.1", GetParam().arrival));
-  list.Apply(table.RefreshTick(rows, GetParam().arrival));
+  list.Apply(table.RefreshTick(GetParam().arrival));
   ASSERT_EQ(list.Rows().size(), 1u);
-  list.Apply(table.RefreshTick(rows, GetParam().now));
+  list.Apply(table.RefreshTick(GetParam().now));
   EXPECT_EQ(list.Rows().size(), GetParam().stays ? 1u : 0u);
   EXPECT_EQ(table.Size(), GetParam().stays ? 1u : 0u);
-  EXPECT_EQ(rows.Count(), GetParam().stays ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ages, DeviceAgeTest,
@@ -133,28 +136,30 @@ INSTANTIATE_TEST_SUITE_P(Ages, DeviceAgeTest,
 
 TEST(DeviceTable, ARecordThatAgedBeforeItsFirstTickNeverShows) {
   DeviceTable table;
-  TerminalRows rows;
   table.Store(Record("10.0.0.1", 0));
-  const RowChanges changes = table.RefreshTick(rows, 5000);
+  const RowChanges changes = table.RefreshTick(5000);
   EXPECT_TRUE(changes.Empty());
   EXPECT_EQ(table.Size(), 0u);
 }
 
-TEST(DeviceTable, RemovalsComeAsRangesBottomMostFirst) {
+TEST(DeviceTable, ATickNamesTheRowsToRemoveAndTheRowsToAppendByDeviceIp) {
   DeviceTable table;
-  TerminalRows rows;
   for (int i = 0; i < 6; ++i)
     table.Store(Record("10.0.0." + std::to_string(i), i % 3 == 0 ? 0 : 3000));
-  table.RefreshTick(rows, 3000);
-  // Rows 0 and 3 age; a later record joins in the same tick.
+  RowChanges changes = table.RefreshTick(3000);
+  EXPECT_TRUE(changes.removed.empty());
+  ASSERT_EQ(changes.added.size(), 6u);
+  EXPECT_EQ(changes.added[3], (TerminalRowTexts{"10.0.0.3", "s", "v-10.0.0.3", "m-10.0.0.3", "t"}));
+  // .0 and .3 age; .4 is heard again (it keeps its row, no change); a new
+  // terminal joins in the same tick.
+  table.Store(Record("10.0.0.4", 4000, "moved"));
   table.Store(Record("10.0.0.9", 5000));
-  const RowChanges changes = table.RefreshTick(rows, 5000);
-  EXPECT_EQ(changes.removed, (std::vector<std::pair<int, int>>{{3, 1}, {0, 1}}));
-  ASSERT_EQ(changes.appended.size(), 1u);
-  EXPECT_EQ(changes.appended[0][0], "10.0.0.9");
-  for (int row = 0; row < rows.Count(); ++row)
-    EXPECT_EQ(rows.Find(rows.DeviceIp(row)), row);
-  EXPECT_EQ(rows.Count(), 5);
+  changes = table.RefreshTick(5000);
+  EXPECT_EQ(changes.removed, (Ips{"10.0.0.0", "10.0.0.3"}));
+  ASSERT_EQ(changes.added.size(), 1u);
+  EXPECT_EQ(changes.added[0][0], "10.0.0.9");
+  EXPECT_TRUE(table.RefreshTick(5000).Empty());
+  EXPECT_EQ(table.Size(), 5u);
 }
 
 // The page's rules done the plain way: a list of records and a list of rows,
@@ -196,17 +201,17 @@ class PlainTable {
 TEST(DeviceTable, TicksGiveTheSameListAsThePlainRules) {
   std::mt19937 random(8);
   DeviceTable table;
-  TerminalRows rows;
   ListMirror list;
   PlainTable plain;
   uint32_t now = 0xFFFF0000u;  // across the wrap
   for (int step = 0; step < 3000; ++step) {
     now += random() % 400;
     if (random() % 4 == 0) {
-      list.Apply(table.RefreshTick(rows, now));
+      list.Apply(table.RefreshTick(now));
       plain.Tick(now);
       ASSERT_EQ(list.Rows(), plain.Rows()) << "step " << step;
       ASSERT_EQ(table.Records(), plain.Records()) << "step " << step;
+      ASSERT_FALSE(HasFailure());
     } else {
       const DeviceInfo info =
           Record("10.0." + std::to_string(random() % 3) + "." + std::to_string(random() % 12), now,
@@ -215,8 +220,6 @@ TEST(DeviceTable, TicksGiveTheSameListAsThePlainRules) {
       plain.Store(info);
     }
   }
-  for (int row = 0; row < rows.Count(); ++row)
-    EXPECT_EQ(rows.Find(rows.DeviceIp(row)), row);
 }
 
 }  // namespace

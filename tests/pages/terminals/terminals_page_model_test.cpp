@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/sim_process.h"
 #include "common/loopback.h"
+#include "common/sim_process.h"
 #include "common/wait.h"
 #include "common/wire_text.h"
 
@@ -115,14 +115,15 @@ TEST_F(PageFixture, ARowClickLogsTheLastAnnouncementAndGivesTheAddressWithThePor
 TEST_F(PageFixture, TheTickUsesThePagesClock) {
   model.Table().Store(DeviceInfo{1000, "127.8.4.5", "s", "v", "m", "n", "t", "{}"});
   RowChanges changes = model.RefreshTick();
-  ASSERT_EQ(changes.appended.size(), 1u);
-  EXPECT_EQ(changes.appended[0], (TerminalRowTexts{"127.8.4.5", "s", "v", "m", "t"}));
+  ASSERT_EQ(changes.added.size(), 1u);
+  EXPECT_EQ(changes.added[0], (TerminalRowTexts{"127.8.4.5", "s", "v", "m", "t"}));
   now = 5999;
   EXPECT_TRUE(model.RefreshTick().Empty());
   now = 6000;
   changes = model.RefreshTick();
-  EXPECT_EQ(changes.removed, (std::vector<std::pair<int, int>>{{0, 1}}));
-  EXPECT_EQ(model.Rows().Count(), 0);
+  EXPECT_EQ(changes.removed, (std::vector<std::string>{"127.8.4.5"}));
+  EXPECT_TRUE(changes.added.empty());
+  EXPECT_EQ(model.Table().Size(), 0u);
 }
 
 TEST_F(PageFixture, ASecondPressWhileRunningIsRefusedAndChangesNothing) {
