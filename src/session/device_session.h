@@ -26,8 +26,8 @@
 #include "session/log_split.h"
 #include "session/request.h"
 #include "support/ov_ipc.h"
+#include "support/terminal_port.h"
 
-inline constexpr int kDefaultTerminalPort = 13202;
 inline constexpr size_t kAddressBoxCharacters = 127;
 
 // Texts the session logs.

@@ -2,6 +2,7 @@
 
 #include "pages/common/dialogs.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -311,6 +312,31 @@ QList<QWidget*> PageControls(QWidget* page) {
       controls.push_back(child);
   }
   return controls;
+}
+
+namespace {
+
+void ConnectButtonsWhere(QWidget* page, const std::function<bool(int id)>& wanted,
+                         const std::function<void(int id)>& clicked) {
+  for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+    bool isControl = false;
+    const int id = button->objectName().toInt(&isControl);
+    if (isControl && wanted(id))
+      QObject::connect(button, &QAbstractButton::clicked, page, [clicked, id] { clicked(id); });
+  }
+}
+
+}  // namespace
+
+void ConnectControlButtons(QWidget* page, const std::function<void(int id)>& clicked) {
+  ConnectButtonsWhere(
+      page, [](int) { return true; }, clicked);
+}
+
+void ConnectControlButtons(QWidget* page, std::span<const int> ids,
+                           const std::function<void(int id)>& clicked) {
+  ConnectButtonsWhere(
+      page, [ids](int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }, clicked);
 }
 
 void MoveFocusOnEnter(QWidget* page, QWidget* target) {
