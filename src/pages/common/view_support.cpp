@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 QString ControlName(int id) {
   return QString::number(id);
@@ -316,27 +317,27 @@ QList<QWidget*> PageControls(QWidget* page) {
 
 namespace {
 
-void ConnectButtonsWhere(QWidget* page, const std::function<bool(int id)>& wanted,
-                         const std::function<void(int id)>& clicked) {
+// The buttons of only, or every numbered button when only is absent.
+void ConnectNumberedButtons(QWidget* page, std::optional<std::span<const int>> only,
+                            const std::function<void(int id)>& clicked) {
   for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
     bool isControl = false;
     const int id = button->objectName().toInt(&isControl);
-    if (isControl && wanted(id))
-      QObject::connect(button, &QAbstractButton::clicked, page, [clicked, id] { clicked(id); });
+    if (!isControl || (only && std::find(only->begin(), only->end(), id) == only->end()))
+      continue;
+    QObject::connect(button, &QAbstractButton::clicked, page, [clicked, id] { clicked(id); });
   }
 }
 
 }  // namespace
 
 void ConnectControlButtons(QWidget* page, const std::function<void(int id)>& clicked) {
-  ConnectButtonsWhere(
-      page, [](int) { return true; }, clicked);
+  ConnectNumberedButtons(page, std::nullopt, clicked);
 }
 
 void ConnectControlButtons(QWidget* page, std::span<const int> ids,
                            const std::function<void(int id)>& clicked) {
-  ConnectButtonsWhere(
-      page, [ids](int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }, clicked);
+  ConnectNumberedButtons(page, ids, clicked);
 }
 
 void MoveFocusOnEnter(QWidget* page, QWidget* target) {
