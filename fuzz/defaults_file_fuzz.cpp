@@ -7,8 +7,8 @@
 
 #include "form_checks.h"
 #include "fuzz_support.h"
+#include "pages/settings/settings_file.h"
 #include "resources/language.h"
-#include "session/defaults_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ByteReader in(data, size);

@@ -11,9 +11,8 @@
 
 #include "form_checks.h"
 #include "fuzz_support.h"
-#include "pages/config/defaults_store.h"
+#include "pages/settings/settings_file.h"
 #include "resources/language.h"
-#include "session/defaults_file.h"
 
 namespace {
 

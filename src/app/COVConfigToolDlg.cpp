@@ -26,7 +26,6 @@
 #include "resources/app_icon.h"
 #include "resources/language_tables.h"
 #include "resources/main_window_texts.h"
-#include "session/defaults_file.h"
 
 COVConfigToolDlg* TheMainWindow = nullptr;
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/qt_executor.h"
+#include "pages/settings/settings_file.h"
 #include "resources/language.h"
 #include "session/device_session.h"
-#include "session/startup_state.h"
 
 class DlgAdapter;
 class DlgDebug;
@@ -29,7 +29,7 @@ struct WindowOptions {
   uint16_t uiLanguage = UiLanguageFromEnvironment();
   // The defaults file, relative to the working directory: read at start-up,
   // updated by "set config".
-  std::string defaultsPath = "DefaultValue.json";
+  std::string defaultsPath = kSettingsFileName;
   // The UDP port the LAN terminals page listens on for announcements. 0 lets
   // the system pick a free one (what tests want); ovconfigtool passes 13209
   // unless --discovery-port says otherwise.

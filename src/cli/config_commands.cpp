@@ -9,11 +9,10 @@
 
 #include "pages/config/config_dump.h"
 #include "pages/config/config_validation.h"
-#include "pages/config/defaults_store.h"
 #include "pages/config/set_config_request.h"
+#include "pages/settings/settings_file.h"
 #include "resources/language.h"
 #include "session/answer.h"
-#include "session/defaults_file.h"
 #include "session/request.h"
 #include "support/file_replace.h"
 

@@ -71,6 +71,6 @@ const char* const LogTagItems[5] = {"FT", "FSM_OVSDK", "PB", "OV_MGR", "OV_ZAVIZ
 
 const char* const CalibrationSensorItems[1] = {"OF"};
 
-const ColumnSpec TerminalListColumns[5] = {
+const ColumnLayout TerminalListColumns[5] = {
     {"device ip", 100}, {"server ip", 200}, {"version", 70}, {"mac", 120}, {"type", 100},
 };

@@ -47,8 +47,8 @@ extern const char* const LogTagItems[5];
 extern const char* const CalibrationSensorItems[1];
 
 // LAN terminals page: list column titles and widths in pixels, the same in every language.
-struct ColumnSpec {
+struct ColumnLayout {
   const char* title;
   int width;
 };
-extern const ColumnSpec TerminalListColumns[5];
+extern const ColumnLayout TerminalListColumns[5];

@@ -29,8 +29,8 @@
 #include "session/request.h"
 #include "session/send_outcome.h"
 #include "support/ov_ipc.h"
+#include "support/terminal_port.h"
 
-inline constexpr int kDefaultTerminalPort = 13202;
 inline constexpr size_t kAddressBoxCharacters = 127;
 
 // Texts the session logs.

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-namespace ovsim {
+#include "support/terminal_port.h"
 
-inline constexpr uint16_t kDefaultControlPort = 13202;
+namespace ovsim {
 
 struct SimOptions {
   uint32_t listen_ip = 0x7F000001;  // host byte order; terminal i listens on listen_ip + i
-  uint16_t listen_port = kDefaultControlPort;  // 0: every terminal picks a free port
+  uint16_t listen_port = kDefaultTerminalPort;  // 0: every terminal picks a free port
   int count = 1;
   std::string record_path;  // empty: no recording
   bool split_dump = false;

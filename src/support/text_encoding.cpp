@@ -434,23 +434,36 @@ std::string WideToUtf8(std::u16string_view text, size_t capacity) {
   return result;
 }
 
-std::u16string Utf8ToWide(std::string_view text) {
+std::optional<std::u16string> TryUtf8ToWide(std::string_view text, const char** error) {
   text = UpToFirstNul(text);
+  const auto fail = [error](const char* reason) {
+    if (error != nullptr)
+      *error = reason;
+    return std::nullopt;
+  };
 
   const Utf8DecodeResult measured = DecodeUtf8(text, nullptr);
   if (measured.status == Utf8DecodeStatus::kMalformed)
-    throw std::runtime_error(kUtf8InvalidSequence);
+    return fail(kUtf8InvalidSequence);
   if (measured.status != Utf8DecodeStatus::kOk)
-    throw std::runtime_error(kUtf8ConversionError);
+    return fail(kUtf8ConversionError);
 
   // Terminator included and zero-filled, as the C buffer would be.
   std::u16string buffer(measured.units + 1, u'\0');
   const Utf8DecodeResult written = DecodeUtf8(text, buffer.data());
   if (written.status != Utf8DecodeStatus::kOk || written.units != measured.units)
-    throw std::runtime_error(kUtf8LengthMismatch);
+    return fail(kUtf8LengthMismatch);
 
   buffer.resize(written.units);
   return buffer;
+}
+
+std::u16string Utf8ToWide(std::string_view text) {
+  const char* error = nullptr;
+  std::optional<std::u16string> wide = TryUtf8ToWide(text, &error);
+  if (!wide)
+    throw std::runtime_error(error);
+  return std::move(*wide);
 }
 
 std::string Base64Encode(const void* bytes, int32_t count) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ std::string WideToUtf8(std::u16string_view text, size_t capacity = kConversionCa
 // sequences become U+FFFD. Throws std::runtime_error with one of the three
 // texts above when the conversion itself fails.
 std::u16string Utf8ToWide(std::string_view text);
+// The same for callers with a fallback of their own: nullopt where Utf8ToWide
+// would throw, with the reason in *error when error is given.
+std::optional<std::u16string> TryUtf8ToWide(std::string_view text, const char** error = nullptr);
 
 // A file name as the platform's file functions take it: in the system code page
 // on Windows, in UTF-8 (what Linux file systems hold) elsewhere. Never cut.

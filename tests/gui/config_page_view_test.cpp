@@ -896,4 +896,21 @@ TEST(ConfigPageView, ClickingAButtonReportsItsId) {
   }
 }
 
+// The check boxes carry control IDs too, but they are no commands: a click
+// turns the box over and runs nothing.
+TEST(ConfigPageView, ClickingACheckBoxReportsNoButton) {
+  DlgNormal page(LayoutLanguage::English);
+  page.show();
+  QSignalSpy clicks(&page, &DlgNormal::ButtonClicked);
+  for (int id : {IDC_AUTO_IP, IDC_RESET_DEVICE}) {
+    QCheckBox* box = Find<QCheckBox>(page, id);
+    ASSERT_NE(box, nullptr) << id;
+    ASSERT_TRUE(box->isVisible()) << id;
+    const bool before = box->isChecked();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_NE(box->isChecked(), before) << id;
+  }
+  EXPECT_EQ(clicks.count(), 0);
+}
+
 }  // namespace

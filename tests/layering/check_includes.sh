@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Folders are layers and includes point downward only. The window (src/app/) is
-# the top: nothing else in src/ may include from it, and the support layer
-# includes nothing but itself.
+# the top: nothing else in src/ may include from it, the session layer includes
+# no page, and the support layer includes nothing but itself.
 set -u
 src="$1"
 status=0
@@ -14,6 +14,10 @@ done < <(grep -rn '#include "app/' "$src" --include='*.h' --include='*.cpp' | gr
 while IFS= read -r hit; do
   report "the support layer includes from above it: $hit"
 done < <(grep -rnE '#include "(session|pages|cli|sim|app|resources)/' "$src/support")
+
+while IFS= read -r hit; do
+  report "the session layer includes from above it: $hit"
+done < <(grep -rnE '#include "(pages|cli|sim|app)/' "$src/session")
 
 while IFS= read -r hit; do
   report "the simulator uses the tool's own request builders or parsers: $hit"

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -166,6 +167,17 @@ struct Utf8ToWideCase {
   std::u16string_view expected;
 };
 
+// Utf8ToWide and TryUtf8ToWide give the same text, and the one that does not
+// throw reports no error.
+void ExpectDecodedBothWays(const Utf8ToWideCase& c) {
+  SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
+  EXPECT_EQ(Utf8ToWide(c.utf8), c.expected);
+  const char* error = nullptr;
+  const std::optional<std::u16string> decoded = TryUtf8ToWide(c.utf8, &error);
+  EXPECT_EQ(decoded, std::optional<std::u16string>(c.expected));
+  EXPECT_EQ(error, nullptr);
+}
+
 TEST(Utf8ToWideTest, DecodesWellFormedText) {
   const Utf8ToWideCase cases[] = {
       {"", u""},
@@ -179,10 +191,8 @@ TEST(Utf8ToWideTest, DecodesWellFormedText) {
       {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
       {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
   };
-  for (const Utf8ToWideCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
-    EXPECT_EQ(Utf8ToWide(c.utf8), c.expected);
-  }
+  for (const Utf8ToWideCase& c : cases)
+    ExpectDecodedBothWays(c);
 }
 
 TEST(Utf8ToWideTest, ReplacesEachMaximalSubpartOfMalformedInputWithReplacementCharacter) {
@@ -212,16 +222,18 @@ TEST(Utf8ToWideTest, ReplacesEachMaximalSubpartOfMalformedInputWithReplacementCh
       {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
        u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
   };
-  for (const Utf8ToWideCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
-    EXPECT_EQ(Utf8ToWide(c.utf8), c.expected);
-  }
+  for (const Utf8ToWideCase& c : cases)
+    ExpectDecodedBothWays(c);
 }
 
 TEST(Utf8ToWideTest, StopsAtFirstNul) {
-  EXPECT_EQ(Utf8ToWide("ab\0cd"sv), u"ab");
-  EXPECT_EQ(Utf8ToWide("\0abc"sv), u"");
-  EXPECT_EQ(Utf8ToWide("\xE6\xA0\xA1\0\xE5\x87\x86"sv), u"校");
+  const Utf8ToWideCase cases[] = {
+      {"ab\0cd"sv, u"ab"},
+      {"\0abc"sv, u""},
+      {"\xE6\xA0\xA1\0\xE5\x87\x86"sv, u"校"},
+  };
+  for (const Utf8ToWideCase& c : cases)
+    ExpectDecodedBothWays(c);
 }
 
 TEST(Utf8ToWideTest, RoundTripsWithWideToUtf8ForTheWholeBmpAndBeyond) {

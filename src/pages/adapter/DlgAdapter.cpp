@@ -110,13 +110,7 @@ DlgAdapter::DlgAdapter(LayoutLanguage layout, QWidget* parent) : QWidget(parent)
   if (AdapterWifiGroupHidden[layoutIndex])
     wifiBox->hide();
 
-  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-    bool isControl = false;
-    const int id = button->objectName().toInt(&isControl);
-    if (!isControl)
-      continue;
-    connect(button, &QAbstractButton::clicked, this, [this, id] { emit ButtonClicked(id); });
-  }
+  ConnectControlButtons(this, [this](int id) { emit ButtonClicked(id); });
   connect(this, &DlgAdapter::ButtonClicked, this, &DlgAdapter::RunButton);
   MoveFocusOnEnter(this, save_);
 }

@@ -48,10 +48,6 @@ WifiCommandLine BuildWifiCommandLine(const WifiFields& fields) {
   return result;
 }
 
-JsonPtr BuildWifiShellRequest(const std::string& commandLine) {
-  return BuildShellRequest(commandLine);
-}
-
 void SendWifiCommand(DeviceSession& session, const std::string& commandLine) {
   SendShellLine(session, commandLine);
 }

@@ -15,8 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "session/request.h"
-
 class DeviceSession;
 
 inline constexpr const char* kWifiScript = "/customer/start_wifi3.sh";
@@ -59,10 +57,6 @@ struct WifiCommandLine {
 // password) and builds the command line: the script, a blank, each quoted
 // field followed by a blank but the last, and a closing "&".
 WifiCommandLine BuildWifiCommandLine(const WifiFields& fields);
-
-// {"type": "shell_cmd", "version": "1.0", "seq": 0, "cmd": commandLine}: the
-// Wi-Fi command always carries "seq" 0. nullptr when cJSON cannot build it.
-JsonPtr BuildWifiShellRequest(const std::string& commandLine);
 
 // Logs the command line, then "\n", then sends it as "shell_cmd".
 void SendWifiCommand(DeviceSession& session, const std::string& commandLine);

@@ -2,6 +2,7 @@
 
 #include "pages/common/dialogs.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 QString ControlName(int id) {
   return QString::number(id);
@@ -311,6 +313,31 @@ QList<QWidget*> PageControls(QWidget* page) {
       controls.push_back(child);
   }
   return controls;
+}
+
+namespace {
+
+// The buttons of only, or every numbered button when only is absent.
+void ConnectNumberedButtons(QWidget* page, std::optional<std::span<const int>> only,
+                            const std::function<void(int id)>& clicked) {
+  for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+    bool isControl = false;
+    const int id = button->objectName().toInt(&isControl);
+    if (!isControl || (only && std::find(only->begin(), only->end(), id) == only->end()))
+      continue;
+    QObject::connect(button, &QAbstractButton::clicked, page, [clicked, id] { clicked(id); });
+  }
+}
+
+}  // namespace
+
+void ConnectControlButtons(QWidget* page, const std::function<void(int id)>& clicked) {
+  ConnectNumberedButtons(page, std::nullopt, clicked);
+}
+
+void ConnectControlButtons(QWidget* page, std::span<const int> ids,
+                           const std::function<void(int id)>& clicked) {
+  ConnectNumberedButtons(page, ids, clicked);
 }
 
 void MoveFocusOnEnter(QWidget* page, QWidget* target) {

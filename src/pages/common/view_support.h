@@ -103,6 +103,13 @@ QList<QWidget*> PageControls(QWidget* page);
 // Enter never presses a button of the page.
 void MoveFocusOnEnter(QWidget* page, QWidget* target);
 
+// Every button of page named by a control ID (a push button, a check box, a
+// radio button) calls clicked with its ID when the user clicks it; with ids,
+// only the buttons of those IDs.
+void ConnectControlButtons(QWidget* page, const std::function<void(int id)>& clicked);
+void ConnectControlButtons(QWidget* page, std::span<const int> ids,
+                           const std::function<void(int id)>& clicked);
+
 // Radio buttons for ids, added to layout in order, in one group whose button
 // ids are their positions; the first is checked.
 QButtonGroup* MakeRadioGroup(QWidget* parent, QBoxLayout* layout, std::span<const int> ids,

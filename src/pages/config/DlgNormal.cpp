@@ -189,10 +189,9 @@ void DlgNormal::CreateControls() {
   timezone->setCurrentIndex(kNoSelection);
 
   for (int id : kButtonIds) {
-    QPushButton* button = MakeButton(this, id, FromUtf8(FindText(ControlCaptions, id, layout_)));
-    connect(button, &QPushButton::clicked, this, [this, id] { emit ButtonClicked(id); });
-    buttons_[id] = button;
+    buttons_[id] = MakeButton(this, id, FromUtf8(FindText(ControlCaptions, id, layout_)));
   }
+  ConnectControlButtons(this, kButtonIds, [this](int id) { emit ButtonClicked(id); });
 }
 
 QLabel* DlgNormal::Label(int id) const {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pages/config/config_form.h"
-#include "pages/config/defaults_store.h"
 #include "pages/config/terminal_commands.h"
+#include "pages/settings/settings_file.h"
 #include "resources/language.h"
 #include "session/request.h"
 
@@ -63,8 +63,7 @@ class DlgNormal : public QWidget {
   // What the buttons act on: the session they send through, the simplified
   // mode (only the server and network settings are sent) and the defaults file
   // "set config" stores into. Until then the buttons do nothing.
-  void Attach(DeviceSession& session, int simpleMode,
-              std::string defaultsPath = kStoreDefaultsPath);
+  void Attach(DeviceSession& session, int simpleMode, std::string defaultsPath = kSettingsFileName);
 
   // A configuration dump text the session handed over: applied to the form's
   // current values.
@@ -107,7 +106,7 @@ class DlgNormal : public QWidget {
 
   DeviceSession* session_ = nullptr;
   int simpleMode_ = 0;
-  std::string defaultsPath_ = kStoreDefaultsPath;
+  std::string defaultsPath_ = kSettingsFileName;
   // The counters live as long as the page; refused presses take no value.
   SequenceCounter setConfigCounter_;
   TerminalCommandCounters commandCounters_;

@@ -2,9 +2,9 @@
 
 #include <cjson/cJSON.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "session/request.h"
 #include "support/text_encoding.h"
@@ -128,11 +128,9 @@ void ApplyServerSection(const cJSON* section, ConfigForm& form) {
 void ApplySystemSection(const cJSON* section, ConfigForm& form) {
   // The name is the one UTF-8 text of the dump.
   if (const char* name = StringValue(section, "dev_name")) {
-    try {
-      form.deviceName = Utf8ToWide(name);
-    } catch (const std::runtime_error&) {
-      // An undecodable name leaves the field as the user had it.
-    }
+    // An undecodable name leaves the field as the user had it.
+    if (auto wide = TryUtf8ToWide(name))
+      form.deviceName = std::move(*wide);
   }
   ApplySwitch(section, "prevent_demolition", form.preventDemolition);
   ApplySwitch(section, "fire_alarm", form.fireAlarm);

@@ -1,6 +1,5 @@
 #include "pages/debug/DlgDebug.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,13 +119,7 @@ DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
   if (DebugCalibrationGroupHidden[static_cast<int>(layout_)])
     calibration->hide();
 
-  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-    bool isControl = false;
-    const int id = button->objectName().toInt(&isControl);
-    if (!isControl)
-      continue;
-    connect(button, &QAbstractButton::clicked, this, [this, id] { emit ButtonClicked(id); });
-  }
+  ConnectControlButtons(this, [this](int id) { emit ButtonClicked(id); });
   connect(this, &DlgDebug::ButtonClicked, this, &DlgDebug::RunButton);
 
   // The console keys work from every control of the page, so every key press

@@ -56,13 +56,7 @@ DlgLanguage::DlgLanguage(LayoutLanguage layout, QWidget* parent)
   page->addLayout(package);
   page->addStretch(1);
 
-  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-    bool isControl = false;
-    const int id = button->objectName().toInt(&isControl);
-    if (!isControl)
-      continue;
-    connect(button, &QAbstractButton::clicked, this, [this, id] { emit ButtonClicked(id); });
-  }
+  ConnectControlButtons(this, [this](int id) { emit ButtonClicked(id); });
   connect(this, &DlgLanguage::ButtonClicked, this, &DlgLanguage::RunButton);
   MoveFocusOnEnter(this, save);
 }

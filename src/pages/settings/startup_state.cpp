@@ -1,4 +1,4 @@
-#include "session/startup_state.h"
+#include "pages/settings/startup_state.h"
 
 StartupState InitialStartupState() {
   StartupState state;

@@ -1,4 +1,4 @@
-#include "pages/config/defaults_store.h"
+#include "pages/settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -18,7 +18,6 @@
 #include "common/sim_process.h"
 #include "resources/language.h"
 #include "resources/language_tables.h"
-#include "session/defaults_file.h"
 #include "session/request.h"
 #include "support/text_encoding.h"
 

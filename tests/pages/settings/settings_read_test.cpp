@@ -1,4 +1,4 @@
-#include "session/defaults_file.h"
+#include "pages/settings/settings_file.h"
 
 #include "session/request.h"
 
