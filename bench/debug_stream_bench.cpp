@@ -34,10 +34,10 @@
 
 #include "app/COVConfigToolDlg.h"
 #include "app/log_pane.h"
-#include "pages/common/view_support.h"
-#include "pages/debug/DlgDebug.h"
-#include "pages/debug/debug_ids.h"
-#include "pages/debug/log_control.h"
+#include "views/common/view_support.h"
+#include "views/debug/DlgDebug.h"
+#include "views/debug/debug_ids.h"
+#include "models/debug/log_control.h"
 #include "session/log_split.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "pages/terminals/device_table.h"
-#include "pages/terminals/discovery_listener.h"
+#include "models/terminals/device_table.h"
+#include "models/terminals/discovery_listener.h"
 #include "sim/announcer.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "pages/terminals/save_to_all.h"
+#include "models/terminals/save_to_all.h"
 #include "ratio_reporter.h"
 
 namespace {

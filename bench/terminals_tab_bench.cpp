@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "app/qt_executor.h"
-#include "pages/terminals/DlgDeviceInfo.h"
-#include "pages/terminals/announcement.h"
-#include "pages/terminals/terminals_page_model.h"
+#include "views/terminals/DlgDeviceInfo.h"
+#include "models/terminals/announcement.h"
+#include "models/terminals/terminals_page_model.h"
 #include "session/device_session.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/terminals/device_table.h"
+#include "models/terminals/device_table.h"
 #include "ratio_reporter.h"
 
 namespace {

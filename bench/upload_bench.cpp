@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/upload/package_upload.h"
+#include "models/upload/package_upload.h"
 #include "ratio_reporter.h"
 #include "session/device_session.h"
 #include "session/executor.h"

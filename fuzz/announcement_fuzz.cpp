@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "pages/terminals/announcement.h"
+#include "models/terminals/announcement.h"
 #include "support/ipv4_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "pages/terminals/save_to_all.h"
+#include "models/terminals/save_to_all.h"
 #include "session/answer.h"
 #include "session/request.h"
 

@@ -5,7 +5,7 @@
 
 #include "form_checks.h"
 #include "fuzz_support.h"
-#include "pages/config/config_dump.h"
+#include "models/config/config_dump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ByteReader in(data, size);

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "pages/config/config_form.h"
-#include "pages/config/config_validation.h"
-#include "pages/config/set_config_request.h"
+#include "models/config/config_form.h"
+#include "models/config/config_validation.h"
+#include "models/config/set_config_request.h"
 #include "resources/language_tables.h"
 #include "session/request.h"
 

@@ -11,7 +11,7 @@
 
 #include "form_checks.h"
 #include "fuzz_support.h"
-#include "pages/settings/settings_file.h"
+#include "models/settings/settings_file.h"
 #include "resources/language.h"
 
 namespace {

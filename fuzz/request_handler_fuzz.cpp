@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "pages/config/config_dump.h"
-#include "pages/config/terminal_commands.h"
-#include "pages/terminals/save_to_all.h"
+#include "models/config/config_dump.h"
+#include "models/config/terminal_commands.h"
+#include "models/terminals/save_to_all.h"
 #include "session/request.h"
 #include "sim/request_handler.h"
 #include "sim/terminal_config.h"

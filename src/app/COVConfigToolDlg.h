@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/qt_executor.h"
-#include "pages/settings/settings_file.h"
+#include "models/settings/settings_file.h"
 #include "resources/language.h"
 #include "session/device_session.h"
 

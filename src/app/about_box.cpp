@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "pages/common/view_support.h"
+#include "views/common/view_support.h"
 #include "resources/app_icon.h"
 #include "resources/main_window_texts.h"
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "pages/common/view_support.h"
+#include "views/common/view_support.h"
 
 bool IsFixedPitch(const QFont& font) {
   if (QFontInfo(font).fixedPitch())

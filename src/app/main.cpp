@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/COVConfigToolApp.h"
-#include "pages/terminals/announcement.h"
+#include "models/terminals/announcement.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "pages/adapter/adapter_requests.h"
-#include "pages/adapter/wifi_command.h"
-#include "pages/language/language_request.h"
-#include "pages/upload/package_upload.h"
+#include "models/adapter/adapter_requests.h"
+#include "models/adapter/wifi_command.h"
+#include "models/language/language_request.h"
+#include "models/upload/package_upload.h"
 #include "session/shell_line.h"
 #include "support/text_encoding.h"
 

@@ -297,7 +297,9 @@ std::string CliHelpText(const std::vector<CliCommand>& commands) {
       "within MS (calibrate), or standard output could not be written; 2 bad usage, or a\n"
       "form set-config refuses, or an invalid server port, or a package or Wi-Fi field the\n"
       "pages refuse (the pages' message on standard error); 3 the connection failed\n"
-      "(set-config: to any terminal), or discover cannot listen\n";
+      "(set-config: to any terminal), or a request did not reach the terminal whole\n"
+      "(\"REQUEST not sent: REASON\"), or the connection was lost before an answer, or\n"
+      "discover cannot listen\n";
   return help;
 }
 

@@ -65,7 +65,7 @@
 
 #include "cli/command_line.h"
 #include "cli/pane_printer.h"
-#include "pages/config/terminal_commands.h"
+#include "models/config/terminal_commands.h"
 #include "session/device_session.h"
 #include "session/executor.h"
 

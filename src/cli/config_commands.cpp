@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pages/config/config_dump.h"
-#include "pages/config/config_validation.h"
-#include "pages/config/set_config_request.h"
-#include "pages/settings/settings_file.h"
+#include "models/config/config_dump.h"
+#include "models/config/config_validation.h"
+#include "models/config/set_config_request.h"
+#include "models/settings/settings_file.h"
 #include "resources/language.h"
 #include "session/answer.h"
 #include "session/request.h"

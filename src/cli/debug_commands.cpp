@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "pages/debug/calibration.h"
-#include "pages/debug/console_history.h"
-#include "pages/debug/log_control.h"
+#include "models/debug/calibration.h"
+#include "models/debug/console_history.h"
+#include "models/debug/log_control.h"
 #include "session/shell_line.h"
 #include "support/text_encoding.h"
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "pages/terminals/device_table.h"
-#include "pages/terminals/discovery_listener.h"
-#include "pages/terminals/save_to_all.h"
+#include "models/terminals/device_table.h"
+#include "models/terminals/discovery_listener.h"
+#include "models/terminals/save_to_all.h"
 #include "session/log_split.h"
 #include "session/request.h"
 #include "support/text_encoding.h"

@@ -112,6 +112,10 @@ struct CommandRow {
   std::string before;
   // Shown when the terminal reboots halfway through its answer.
   Cell half{0, "{HALF}\n", ""};
+  // Waits for the terminal's answer: a terminal that closes or resets the
+  // connection right after the request makes it exit 3 with kLostErr. The
+  // others are done once the request arrived.
+  bool awaitsAnswer = false;
   // Cells that follow no rule above.
   std::map<Fault, Cell> exceptions;
   // The streamed log lines of logcat come at their own pace: they are checked
@@ -140,6 +144,7 @@ std::string ShownAnswer(const std::string& msg, const std::string& more = "") {
 }
 
 const char kNoAnswerErr[] = "ovconfigctl: no answer within {W} ms\n";
+const char kLostErr[] = "ovconfigctl: connection lost before an answer\n";
 const char kNoDumpErr[] = "ovconfigctl: no configuration dump came within {W} ms\n";
 const char kNoCalibrationErr[] =
     "ovconfigctl: the terminal reported no calibration success within {W} ms\n";
@@ -314,6 +319,13 @@ const std::vector<CommandRow>& CommandRows() {
       calibrate.expected = std::chrono::milliseconds(2 * kWaitMs);
       r.push_back(calibrate);
     }
+    for (CommandRow& row : r) {
+      for (const char* waiting : {"readmac", "readuuid", "readss_sn", "readconfig", "get_config",
+                                  "set_config", "set_proto", "set_language", "tag", "shell",
+                                  "calibrate"}) {
+        row.awaitsAnswer |= std::string(row.name) == waiting;
+      }
+    }
     return r;
   }();
   return rows;
@@ -364,9 +376,11 @@ Cell Expected(const CommandRow& row, Fault fault, const Placeholders& p) {
         cell = {0, row.shown, ""};
         break;
       case Fault::kSilence:
+        cell = row.unanswered;
+        break;
       case Fault::kCloseAfterRequest:
       case Fault::kReset:
-        cell = row.unanswered;
+        cell = row.awaitsAnswer ? Cell{3, row.before, kLostErr} : row.unanswered;
         break;
       case Fault::kUnterminated: {
         // Each request brings 3 MiB without a NUL: the tool cuts whole messages

@@ -23,7 +23,7 @@
 #include "app/log_pane.h"
 #include "common/sim_process.h"
 #include "common/wait.h"
-#include "pages/config/terminal_commands.h"
+#include "models/config/terminal_commands.h"
 #include "support/ov_ipc.h"
 #include "window_fixture.h"
 

@@ -14,8 +14,8 @@
 #include "common/file_helpers.h"
 #include "common/wire_text.h"
 #include "page_at_work.h"
-#include "pages/adapter/DlgAdapter.h"
-#include "pages/language/DlgLanguage.h"
+#include "views/adapter/DlgAdapter.h"
+#include "views/language/DlgLanguage.h"
 
 namespace {
 

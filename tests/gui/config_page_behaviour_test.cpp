@@ -25,9 +25,9 @@
 #include "common/wait.h"
 #include "common/wire_text.h"
 #include "fake_dialogs.h"
-#include "pages/common/view_support.h"
-#include "pages/config/DlgNormal.h"
-#include "pages/config/config_ids.h"
+#include "views/common/view_support.h"
+#include "views/config/DlgNormal.h"
+#include "models/config/config_ids.h"
 #include "window_fixture.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "pages/common/view_support.h"
-#include "pages/config/DlgNormal.h"
-#include "pages/config/config_form.h"
+#include "views/common/view_support.h"
+#include "views/config/DlgNormal.h"
+#include "models/config/config_form.h"
 
 using namespace config_page;
 

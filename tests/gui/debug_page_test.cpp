@@ -23,9 +23,9 @@
 #include "common/wait.h"
 #include "common/wire_text.h"
 #include "fake_dialogs.h"
-#include "pages/common/view_support.h"
-#include "pages/debug/DlgDebug.h"
-#include "pages/debug/debug_ids.h"
+#include "views/common/view_support.h"
+#include "views/debug/DlgDebug.h"
+#include "views/debug/debug_ids.h"
 #include "window_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "pages/common/dialogs.h"
+#include "views/common/dialogs.h"
 
 namespace ovtest {
 

@@ -10,7 +10,7 @@
 #include "common/file_helpers.h"
 #include "common/wire_text.h"
 #include "page_at_work.h"
-#include "pages/language/DlgLanguage.h"
+#include "views/language/DlgLanguage.h"
 
 namespace {
 

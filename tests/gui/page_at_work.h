@@ -21,7 +21,7 @@
 #include "common/sim_process.h"
 #include "common/wait.h"
 #include "fake_dialogs.h"
-#include "pages/common/view_support.h"
+#include "views/common/view_support.h"
 #include "window_fixture.h"
 
 namespace ovtest {

@@ -24,13 +24,13 @@
 #include <string>
 
 #include "fake_dialogs.h"
-#include "pages/adapter/DlgAdapter.h"
-#include "pages/common/view_support.h"
-#include "pages/debug/DlgDebug.h"
-#include "pages/debug/debug_ids.h"
-#include "pages/language/DlgLanguage.h"
-#include "pages/terminals/DlgDeviceInfo.h"
-#include "pages/terminals/terminal_list_model.h"
+#include "views/adapter/DlgAdapter.h"
+#include "views/common/view_support.h"
+#include "views/debug/DlgDebug.h"
+#include "views/debug/debug_ids.h"
+#include "views/language/DlgLanguage.h"
+#include "views/terminals/DlgDeviceInfo.h"
+#include "views/terminals/terminal_list_model.h"
 #include "widget_helpers.h"
 
 namespace {

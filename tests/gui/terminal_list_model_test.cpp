@@ -1,7 +1,7 @@
 // The terminal list's model: a tick's changes arrive as row inserts and
 // removals by device IP (never a reset), check boxes stay with their terminal,
 // and the texts, titles and flags are what the list shows.
-#include "pages/terminals/terminal_list_model.h"
+#include "views/terminals/terminal_list_model.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pages/common/view_support.h"
+#include "views/common/view_support.h"
 
 namespace ovtest {
 

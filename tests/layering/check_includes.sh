@@ -1,26 +1,42 @@
 #!/usr/bin/env bash
-# Folders are layers and includes point downward only. The window (src/app/) is
-# the top: nothing else in src/ may include from it, the session layer includes
-# no page, and the support layer includes nothing but itself.
+# Folders are layers and includes point downward only. For every folder of
+# src/, the folders it may include from; any other "folder/..." include, from
+# any layer to any other, is reported. The build enforces the same through
+# each layer's include root; this names the offending line. Qt headers belong
+# to the views and the window alone.
 set -u
 src="$1"
 status=0
 report() { echo "$1"; status=1; }
 
-while IFS= read -r hit; do
-  report "includes the window's folder: $hit"
-done < <(grep -rn '#include "app/' "$src" --include='*.h' --include='*.cpp' | grep -v "^$src/app/")
+declare -A may_include=(
+  [support]="support"
+  [resources]="resources"
+  [session]="session support resources"
+  [engine]="engine session support resources"
+  [models]="models engine session support resources"
+  [views]="views models engine session support resources"
+  [app]="app views models engine session support resources"
+  [cli]="cli models engine session support resources"
+  [sim]="sim support"
+)
 
-while IFS= read -r hit; do
-  report "the support layer includes from above it: $hit"
-done < <(grep -rnE '#include "(session|pages|cli|sim|app|resources)/' "$src/support")
-
-while IFS= read -r hit; do
-  report "the session layer includes from above it: $hit"
-done < <(grep -rnE '#include "(pages|cli|sim|app)/' "$src/session")
-
-while IFS= read -r hit; do
-  report "the simulator uses the tool's own request builders or parsers: $hit"
-done < <(grep -rnE '#include "(session|pages|cli|app)/' "$src/sim")
+for dir in "$src"/*/; do
+  layer=$(basename "$dir")
+  if [[ -z "${may_include[$layer]+set}" ]]; then
+    report "src/$layer/ is no known layer: add it to this script and to src/CMakeLists.txt"
+    continue
+  fi
+  allowed=" ${may_include[$layer]} "
+  while IFS= read -r hit; do
+    included=$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$hit")
+    [[ "$allowed" == *" $included "* ]] || report "$layer includes from $included: $hit"
+  done < <(grep -rnE '^\s*#\s*include "[^/"]+/' "$dir" --include='*.h' --include='*.cpp')
+  if [[ "$layer" != views && "$layer" != app ]]; then
+    while IFS= read -r hit; do
+      report "Qt outside the views and the window: $hit"
+    done < <(grep -rnE '^\s*#\s*include <Q[A-Za-z]*>' "$dir" --include='*.h' --include='*.cpp')
+  fi
+done
 
 exit $status

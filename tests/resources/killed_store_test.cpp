@@ -17,7 +17,7 @@
 
 #include "common/file_helpers.h"
 #include "common/sim_process.h"
-#include "pages/settings/settings_file.h"
+#include "models/settings/settings_file.h"
 #include "process_resources.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "common/loopback.h"
 #include "common/sim_process.h"
 #include "common/wait.h"
-#include "pages/terminals/discovery_listener.h"
-#include "pages/terminals/save_to_all.h"
+#include "models/terminals/discovery_listener.h"
+#include "models/terminals/save_to_all.h"
 #include "process_resources.h"
 
 namespace {

@@ -1,0 +1,61 @@
+#include "models/adapter/wifi_command.h"
+
+#include <algorithm>
+
+#include "session/device_session.h"
+#include "session/shell_line.h"
+#include "support/text_encoding.h"
+
+namespace {
+
+bool StandsForItself(char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+         (byte >= '0' && byte <= '9') ||
+         std::string_view("_.@%+=:,/-").find(byte) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string QuoteShellArgument(std::string_view bytes) {
+  if (!bytes.empty() && std::all_of(bytes.begin(), bytes.end(), StandsForItself))
+    return std::string(bytes);
+  std::string quoted = "'";
+  for (char byte : bytes) {
+    if (byte == '\'')
+      quoted += "'\\''";  // end the quote, an escaped quote, quote again
+    else
+      quoted += byte;
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+WifiCommandLine BuildWifiCommandLine(const WifiFields& fields) {
+  WifiCommandLine result;
+  const std::string name = WideToAnsi(fields.networkName);
+  const std::string type = WideToAnsi(fields.encryptionType);
+  const std::string password = WideToAnsi(fields.password);
+  if (name.size() > kWifiNetworkNameMaxBytes)
+    result.refusal = kLogWifiNetworkNameTooLong;
+  else if (type.size() > kWifiEncryptionTypeMaxBytes)
+    result.refusal = kLogWifiEncryptionTypeTooLong;
+  else if (password.size() > kWifiPasswordMaxBytes)
+    result.refusal = kLogWifiPasswordTooLong;
+  if (result.refusal != nullptr)
+    return result;
+  result.line = std::string(kWifiScript) + ' ' + QuoteShellArgument(name) + ' ' +
+                QuoteShellArgument(type) + ' ' + QuoteShellArgument(password) + '&';
+  return result;
+}
+
+void SendWifiCommand(DeviceSession& session, const std::string& commandLine) {
+  SendShellLine(session, commandLine);
+}
+
+void ConnectWifi(DeviceSession& session, const WifiFields& fields) {
+  const WifiCommandLine built = BuildWifiCommandLine(fields);
+  if (built.refusal != nullptr)
+    session.Log(built.refusal);
+  else
+    SendWifiCommand(session, built.line);
+}

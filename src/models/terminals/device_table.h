@@ -1,0 +1,94 @@
+// The terminals heard, and what the list that shows them must change.
+//
+// DeviceTable keeps one record per device IP, oldest arrival first; the
+// discovery listener stores into it and the page's refresh tick ages it out.
+// Each record knows whether the list shows it, so a tick is one pass over the
+// records, whatever the list holds, and names the rows to add and to remove:
+// storing a record and a tick cost the same per terminal with 10,000
+// terminals as with 10.
+#pragma once
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "models/terminals/announcement.h"
+
+// A record stays while its last announcement is less than this old.
+inline constexpr uint32_t kDeviceAgeLimitMs = 5000;
+
+// A millisecond tick counter that wraps at 32 bits. Injected, so ageing is
+// tested without waiting.
+using MillisecondClock = std::function<uint32_t()>;
+// Milliseconds of the system's steady clock, cut to 32 bits.
+uint32_t SystemTickMs();
+
+// The five column texts of a row: device IP, server address, version, MAC, type.
+using TerminalRowTexts = std::array<std::string, 5>;
+
+// What a tick changes in the list, row by device IP. A row's texts are
+// written only when it is made, so a tick never changes a row: it removes the
+// rows of the terminals that fell silent (removed, oldest arrival first) and
+// appends a row for each terminal heard since (added, in the table's order,
+// at the bottom of the list). No device IP is in both.
+struct RowChanges {
+  std::vector<std::string> removed;
+  std::vector<TerminalRowTexts> added;
+  bool Empty() const { return removed.empty() && added.empty(); }
+};
+
+class DeviceTable {
+ public:
+  // The listener's step: drops the record of info.deviceIp, if any, and
+  // appends info at the end.
+  void Store(DeviceInfo info);
+
+  // The refresh tick, holding the table lock for the whole pass: every record
+  // without a row gets one; every record whose last announcement is
+  // kDeviceAgeLimitMs or older (now minus arrival, unsigned 32-bit) goes,
+  // with its row. Rows keep the texts they were created with. The table
+  // feeds one list: it takes the changes as applied.
+  RowChanges RefreshTick(uint32_t now);
+
+  // The record of deviceIp, if one is kept.
+  std::optional<DeviceInfo> Find(std::string_view deviceIp) const;
+  // Every record, oldest arrival first.
+  std::vector<DeviceInfo> Records() const;
+  size_t Size() const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  // A place in the table's order: a tick reads these one after the other and
+  // looks at nothing else for a terminal that stays and has its row.
+  struct Slot {
+    uint32_t arrivalTime;
+    uint32_t key;  // kDeadSlot once its record was replaced or removed
+    bool shown;    // the list has a row for the key's device IP
+  };
+  static constexpr uint32_t kDeadSlot = UINT32_MAX;
+  // A device IP's record, under a key that stays while the address is kept.
+  struct Entry {
+    DeviceInfo info;
+    size_t slot = 0;  // its place in order_
+  };
+
+  void Compact();
+
+  mutable std::mutex lock_;  // the table lock
+  std::vector<Slot> order_;  // oldest arrival first, with dead slots in between
+  size_t deadSlots_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> freeKeys_;
+  std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> keyOf_;
+};

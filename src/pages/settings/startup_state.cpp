@@ -1,7 +1,0 @@
-#include "pages/settings/startup_state.h"
-
-StartupState InitialStartupState() {
-  StartupState state;
-  state.config = InitialConfigForm();
-  return state;
-}
