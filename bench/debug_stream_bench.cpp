@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/COVConfigToolDlg.h"
+#include "bench_simulator.h"
 #include "app/log_pane.h"
 #include "views/common/view_support.h"
 #include "views/debug/DlgDebug.h"
@@ -56,46 +57,6 @@ double Seconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
-// ovterminal-sim on its own loopback address, started and stopped by the bench.
-class Simulator {
- public:
-  explicit Simulator(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0)
-      return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDERR_FILENO);  // one line per request; not the bench's business
-      std::vector<char*> argv{const_cast<char*>(OV_SIM_PATH)};
-      for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(OV_SIM_PATH, argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char byte = 0;
-    while (read(out[0], &byte, 1) == 1 && byte != '\n')
-      line += byte;
-    close(out[0]);
-    if (line.rfind("listening ", 0) == 0)
-      address_ = line.substr(10);
-  }
-  ~Simulator() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Address() const { return address_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
-};
 
 std::string ReadFile(const std::string& path) {
   std::string bytes;
@@ -203,7 +164,7 @@ int main(int argc, char** argv) {
   const unsigned pid = static_cast<unsigned>(getpid());
   const std::string host =
       "127.21." + std::to_string((pid >> 8) & 0xFF) + "." + std::to_string((pid & 0xFF) | 1);
-  Simulator sim({"--listen", host + ":0", "--log-rate", std::to_string(kLinesPerSecond)});
+  BenchSimulator sim({"--listen", host + ":0", "--log-rate", std::to_string(kLinesPerSecond)});
   if (sim.Address().empty()) {
     fprintf(stderr, "ovterminal-sim did not start\n");
     return 1;

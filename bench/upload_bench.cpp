@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "models/upload/package_upload.h"
+#include "bench_simulator.h"
 #include "ratio_reporter.h"
 #include "session/device_session.h"
 #include "session/executor.h"
@@ -26,49 +27,6 @@ constexpr size_t kPackageBytes = 1048575;
 constexpr double kLinkBytesPerSecond = 12500000;  // 100 Mbit/s
 constexpr int kRuns = 15;
 
-// ovterminal-sim on a loopback address of its own, up for the whole program.
-class Simulator {
- public:
-  explicit Simulator(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0)
-      return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDERR_FILENO);  // one line per request; not the bench's business
-      std::vector<char*> argv{const_cast<char*>(OV_SIM_PATH)};
-      for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(OV_SIM_PATH, argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char byte = 0;
-    while (read(out[0], &byte, 1) == 1 && byte != '\n')
-      line += byte;
-    close(out[0]);
-    if (line.rfind("listening ", 0) == 0)
-      address_ = line.substr(10);
-  }
-  ~Simulator() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
-
-  const std::string& Address() const { return address_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
-};
 
 // A loopback address of its own, so parallel runs do not meet.
 std::vector<std::string> TerminalArguments() {
@@ -78,8 +36,8 @@ std::vector<std::string> TerminalArguments() {
   return {"--listen", host + ":0", "--read-rate", "100Mbit"};
 }
 
-const Simulator& Terminal() {
-  static const Simulator terminal(TerminalArguments());
+const BenchSimulator& Terminal() {
+  static const BenchSimulator terminal(TerminalArguments());
   return terminal;
 }
 

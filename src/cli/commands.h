@@ -26,17 +26,32 @@
 //     DeviceSession::Hooks hooks = PrinterHooks(context);
 //     hooks.textReceived = [&](const std::string& text) { answered = ...; };
 //     context.session.SetHooks(hooks);
-//     // 2. Connect, then send through the models (never build a request here).
+//     // 2. Connect, then send through the models (never build a request here),
+//     //    watched, so that a request that did not go out whole exits 3 with
+//     //    "REQUEST not sent: REASON" (RequestDelivered instead of RequestSent
+//     //    for a request that needs no answer, such as a reboot).
 //     if (int status = ConnectToTerminal(context); status != kExitDone)
 //       return status;
+//     WatchRequest(context, kCommandReadMac);
 //     SendTerminalCommand(context.session, ...);
+//     if (int status = RequestSent(context); status != kExitDone)
+//       return status;
 //     // 3. Wait for answers only by running the executor, with --wait as the
-//     //    deadline: RunUntil(done, WaitLimit(context)) or ShowAnswers(context).
-//     context.executor.RunUntil([&] { return answered; }, WaitLimit(context));
+//     //    deadline and a lost connection as an end: RunUntil(done, limit) or
+//     //    ShowAnswers(context); then RequestAnswered says "connection lost
+//     //    before an answer" when that is what happened.
+//     context.executor.RunUntil([&] { return answered || LostBeforeAnswer(context); },
+//                               WaitLimit(context));
+//     if (int status = RequestAnswered(context); status != kExitDone)
+//       return status;
 //     // 4. Write results through context.printer (Write for data), never with
 //     //    printf or fwrite on stdout: the printer checks every write.
 //     return answered ? kExitDone : kExitNoAnswer;
 //   }
+//
+// Commands on many terminals run an operation on the engine instead
+// (RunOperation in engine/terminal_engine.h; see RunSaveServer) and render
+// its events and outcomes.
 //
 // --help, the man page's command list and the bash completion are made from
 // the table at build time (command_docs.h); nothing else needs an edit. A new
