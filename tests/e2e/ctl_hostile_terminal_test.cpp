@@ -23,6 +23,7 @@
 #include "common/log_capture.h"
 #include "common/loopback.h"
 #include "common/run_program.h"
+#include "common/scripted_terminal.h"
 #include "common/sim_process.h"
 
 extern char** environ;
@@ -40,24 +41,19 @@ using ovtest::WriteFileBytes;
 
 const std::string kNul(1, '\0');
 
-// A terminal played by the test on a loopback address: it accepts one
-// connection, reads the request and hands the connection to script.
+// A terminal played by the test: it accepts one connection, reads the
+// request and hands the connection and the request to script.
 class ScriptedTerminal {
  public:
   explicit ScriptedTerminal(std::function<void(PeerConnection&, const std::string&)> script)
-      : thread_([this, script = std::move(script)] {
-          PeerConnection peer = listener_.Accept(30s);
-          if (!peer.Valid())
-            return;
+      : terminal_([script = std::move(script)](PeerConnection& peer) {
           const std::string request = peer.ReadMessage(30s);
           script(peer, request);
         }) {}
-  ~ScriptedTerminal() { thread_.join(); }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(listener_.Port()); }
+  std::string Address() const { return terminal_.Address(); }
 
  private:
-  ovtest::LoopbackListener listener_;
-  std::thread thread_;
+  ovtest::ScriptedTerminal terminal_;
 };
 
 // Sends block until the program stops reading or goes away (at most 60 s).

@@ -14,6 +14,7 @@
 #include "common/file_helpers.h"
 #include "common/loopback.h"
 #include "common/run_program.h"
+#include "common/scripted_terminal.h"
 #include "common/sim_factory.h"
 #include "common/sim_process.h"
 
@@ -24,27 +25,11 @@ using ovtest::CtlPath;
 using ovtest::PeerConnection;
 using ovtest::ProgramResult;
 using ovtest::RunProgram;
+using ovtest::ScriptedTerminal;
 using ovtest::SimProcess;
 using ovtest::TempDir;
 
 constexpr size_t kLargestPackage = 1048575;
-
-// A terminal played by the test: accepts one connection and hands it to script.
-class ScriptedTerminal {
- public:
-  explicit ScriptedTerminal(std::function<void(PeerConnection&)> script)
-      : thread_([this, script = std::move(script)] {
-          PeerConnection peer = listener_.Accept(30s);
-          if (peer.Valid())
-            script(peer);
-        }) {}
-  ~ScriptedTerminal() { thread_.join(); }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(listener_.Port()); }
-
- private:
-  ovtest::LoopbackListener listener_;
-  std::thread thread_;
-};
 
 void Reset(PeerConnection& peer) {
   linger abortive{1, 0};

@@ -11,32 +11,14 @@
 #include <vector>
 
 #include "common/loopback.h"
+#include "common/scripted_terminal.h"
 #include "common/wait.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using ovtest::LoopbackListener;
 using ovtest::PeerConnection;
-
-// A terminal on its own loopback listener that plays a script on the one
-// connection it accepts, on a thread of its own.
-class ScriptedTerminal {
- public:
-  using Script = std::function<void(PeerConnection&)>;
-  explicit ScriptedTerminal(Script script, const std::string& host = "127.0.0.1")
-      : listener_(host), thread_([this, script = std::move(script)] {
-          PeerConnection peer = listener_.Accept();
-          if (peer.Valid())
-            script(peer);
-        }) {}
-  ~ScriptedTerminal() { thread_.join(); }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(listener_.Port()); }
-
- private:
-  LoopbackListener listener_;
-  std::thread thread_;
-};
+using ovtest::ScriptedTerminal;
 
 std::string WithNul(const std::string& text) {
   return text + std::string(1, '\0');
@@ -102,7 +84,7 @@ TEST(TerminalEngine, EachStepIsSentWithItsNulAndTheFirstJudgedAnswerDecides) {
 
 struct EndCase {
   const char* name;
-  ScriptedTerminal::Script script;
+  std::function<void(PeerConnection&)> script;
   Outcome outcome;
   const char* reason;
 };

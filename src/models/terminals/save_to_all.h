@@ -6,13 +6,8 @@
 // command, close (see engine/terminal_engine.h for the bounded waits).
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <cstddef>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
