@@ -100,22 +100,28 @@ TEST(QueueExecutor, DiscardDropsQueuedWorkUnrunAndReleasesWhatItHolds) {
 }
 
 // A producer thread that takes tickets as the session's receive thread does.
+// Destroyed, it closes the limit before joining: a test whose check failed
+// while the producer waits at the bound ends at once instead of hanging.
 class LimitedProducer {
  public:
   LimitedProducer(std::shared_ptr<PostedWorkLimit> limit, QueueExecutor& executor, int units,
                   size_t bytesEach)
-      : thread_([=, this, &executor] {
+      : limit_(limit), thread_([=, this, &executor] {
           for (int i = 0; i < units; ++i) {
             PostedWorkLimit::Ticket ticket = PostedWorkLimit::Acquire(limit, bytesEach);
             executor.Post([this, ticket] { ++ran_; });
             ++posted_;
           }
         }) {}
-  ~LimitedProducer() { thread_.join(); }
+  ~LimitedProducer() {
+    limit_->Close();
+    thread_.join();
+  }
   int Posted() const { return posted_; }
   int Ran() const { return ran_; }
 
  private:
+  std::shared_ptr<PostedWorkLimit> limit_;
   std::atomic<int> posted_{0};
   std::atomic<int> ran_{0};
   std::thread thread_;

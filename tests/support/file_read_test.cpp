@@ -97,6 +97,22 @@ TEST(ReadRegularFileTest, AFileLargerThanItsSizeSaysIsReadInFull) {
   ASSERT_TRUE(ReadRegularFile(cpuinfo, size_t{1} << 20, FileAccess::ReadOnly, bytes).Ok());
   EXPECT_TRUE(bytes == text.bytes);
 }
+
+// The same file over a limit it exceeds only past its claimed size: refused as
+// too large, never taken cut at the limit.
+TEST(ReadRegularFileTest, AFileLargerThanItsSizeSaysAndTheLimitIsTooLarge) {
+  const std::string cpuinfo = "/proc/cpuinfo";
+  const size_t limit = 16;
+  ASSERT_GT(ReadRegularFile(cpuinfo, size_t{1} << 20).bytes.size(), limit);
+  const FileReadResult text = ReadRegularFile(cpuinfo, limit);
+  EXPECT_EQ(text.status, FileReadStatus::TooLarge);
+  EXPECT_EQ(text.Reason(), "too large (more than 16 bytes)");
+  EXPECT_EQ(text.bytes, "");
+  FileBytes bytes;
+  const FileReadResult into = ReadRegularFile(cpuinfo, limit, FileAccess::ReadOnly, bytes);
+  EXPECT_EQ(into.status, FileReadStatus::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+}
 #endif
 
 TEST(ReadRegularFileTest, MissingFileGivesTheSystemsReason) {

@@ -83,6 +83,23 @@ TEST(OvUdp, AWaitEndsAfterItsTimeOrAtOnceWhenInterrupted) {
   EXPECT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, -1), OV_UDP_INTERRUPTED);
 }
 
+// An interrupted socket stays interrupted even with a datagram waiting: the
+// listener asked to stop must not handle one more announcement.
+TEST(OvUdp, AnInterruptWinsOverAQueuedDatagram) {
+  ov_udp udp;
+  std::string error;
+  ASSERT_EQ(udp.Bind(0x7F000001, 0, &error), 0) << error;
+  ovtest::UdpSender sender("127.8.6.7");
+  char buffer[16];
+  uint32_t from = 0;
+  ASSERT_TRUE(sender.SendTo(udp.Port(), "first"));
+  ASSERT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, 5000), 5);
+  ASSERT_TRUE(sender.SendTo(udp.Port(), "queued"));
+  udp.Interrupt();
+  EXPECT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, 5000), OV_UDP_INTERRUPTED);
+  EXPECT_EQ(udp.RecvFrom(buffer, sizeof buffer, &from, 0), OV_UDP_INTERRUPTED);
+}
+
 TEST(OvUdp, ATakenPortGivesTheSystemsReason) {
   ovtest::UdpPortHolder taken;
   ov_udp udp;
