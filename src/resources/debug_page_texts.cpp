@@ -39,7 +39,15 @@ const char* const DebugCalibrationStopCaption = "stop temp calibrate";
 
 const char* const DebugLogFileFilter = "OV日志文档(*.txt)";
 const char* const DebugLogFilePathPrefix = "日志保存路径: ";
-const char* const DebugLogFilePathTooLongMessage =
-    "The log file was not changed: its path is longer than 255 bytes.\n%1";
-const char* const DebugLogFileNotRegularMessage =
-    "The log file was not changed: this is not a regular file.\n%1";
+const LayoutText DebugLogFilePathTooLongMessage = {{
+    "The log file was not changed: its path is longer than 255 bytes.\n%1",
+    "日志文件未更改：路径超过255字节。\n%1",
+    "日誌檔案未變更：路徑超過255位元組。\n%1",
+    "ログファイルは変更されていません：パスが255バイトを超えています。\n%1",
+}};
+const LayoutText DebugLogFileNotRegularMessage = {{
+    "The log file was not changed: this is not a regular file.\n%1",
+    "日志文件未更改：这不是普通文件。\n%1",
+    "日誌檔案未變更：這不是一般檔案。\n%1",
+    "ログファイルは変更されていません：通常のファイルではありません。\n%1",
+}};

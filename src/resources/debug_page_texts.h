@@ -37,5 +37,5 @@ extern const char* const DebugCalibrationStopCaption;
 extern const char* const DebugLogFileFilter;
 extern const char* const DebugLogFilePathPrefix;
 // The boxes that refuse a chosen log file; "%1" is the path as chosen.
-extern const char* const DebugLogFilePathTooLongMessage;
-extern const char* const DebugLogFileNotRegularMessage;
+extern const LayoutText DebugLogFilePathTooLongMessage;
+extern const LayoutText DebugLogFileNotRegularMessage;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@
 #include "common/wait.h"
 #include "common/wire_text.h"
 #include "fake_dialogs.h"
+#include "views/common/dialogs.h"
 #include "views/common/view_support.h"
 #include "views/debug/DlgDebug.h"
 #include "views/debug/debug_ids.h"
@@ -227,7 +229,9 @@ TEST_F(DebugPageTest, ChoosingALogFileShowsItsPathAndMirrorsLaterTexts) {
   const std::string path = window.File("debug.txt");
   dialogs.nextFile = "";  // cancelled
   Click(IDC_SAVE_LOG_TO_FILE);
-  EXPECT_EQ(dialogs.filters, QStringList{"OV日志文档(*.txt)"});
+  // The chooser takes a new file's name too: the file is created and appended to.
+  EXPECT_EQ(dialogs.appendFilters, QStringList{"OV日志文档(*.txt)"});
+  EXPECT_TRUE(dialogs.filters.isEmpty());
   EXPECT_EQ(Control<QLineEdit>(IDC_LOG_FILE_PATH)->text(), "");
   EXPECT_EQ(window->Session().LogFilePath(), "");
 
@@ -274,6 +278,41 @@ TEST_F(DebugPageTest, ALogFileThatCannotBeKeptIsRefusedWithABox) {
     EXPECT_EQ(Control<QLineEdit>(IDC_LOG_FILE_PATH)->text(),
               "日志保存路径: " + QString::fromStdString(kept));
   }
+}
+
+// The refusals are the tool's own messages: they come in the window's language,
+// although the page's captions stay English in the Chinese layouts.
+TEST(DebugPageMessages, ALogFileRefusalIsInTheWindowsLanguage) {
+  ovtest::FakeDialogs dialogs;
+  struct Case {
+    uint16_t uiLanguage;
+    QString message;
+  };
+  const Case cases[] = {
+      {kUiLanguageChinaChinese, "日志文件未更改：这不是普通文件。\n/dev/full"},
+      {kUiLanguageTaiwanChinese, "日誌檔案未變更：這不是一般檔案。\n/dev/full"},
+      {kUiLanguageJapanese, "ログファイルは変更されていません：通常のファイルではありません。\n/dev/full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uiLanguage);
+    ovtest::WindowFixture window{c.uiLanguage, R"({"ui_debug": 1})"};
+    dialogs.messages.clear();
+    dialogs.nextFile = "/dev/full";
+    QTest::mouseClick(FindControl<QAbstractButton>(window->DebugPage(), IDC_SAVE_LOG_TO_FILE),
+                      Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, c.message);
+  }
+}
+
+// The real chooser for the log file accepts a name that does not exist yet and
+// never asks about replacing one that does.
+TEST(DebugPageMessages, TheAppendChooserTakesANewFileWithoutAReplaceQuestion) {
+  std::unique_ptr<QFileDialog> chooser(MakeAppendFileDialog(nullptr, "OV日志文档(*.txt)"));
+  EXPECT_EQ(chooser->fileMode(), QFileDialog::AnyFile);
+  EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_TRUE(chooser->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(chooser->nameFilters(), QStringList{"OV日志文档(*.txt)"});
 }
 
 // Everything the terminal sends reaches the file byte for byte, whatever it

@@ -30,6 +30,10 @@ class FakeDialogs : public Dialogs {
     filters.push_back(filter);
     return nextFile;
   }
+  QString ChooseFileToAppend(QWidget*, const QString& filter) override {
+    appendFilters.push_back(filter);
+    return nextFile;
+  }
   void RunModal(QWidget* dialog) override {
     if (onModal)
       onModal(dialog);
@@ -37,7 +41,8 @@ class FakeDialogs : public Dialogs {
   }
 
   std::vector<ShownMessage> messages;
-  QStringList filters;
+  QStringList filters;        // filters of the "open" choosers shown
+  QStringList appendFilters;  // filters of the choosers that take a new file too
   QString nextFile;                       // what the file chooser answers; empty for cancel
   std::function<void(QWidget*)> onModal;  // looks at the dialog while it is "open"
   std::function<void()> onMessage;        // runs while a message box is "open"

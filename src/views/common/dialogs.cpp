@@ -14,6 +14,15 @@ class SystemDialogsImpl : public Dialogs {
   QString ChooseFileToOpen(QWidget* parent, const QString& filter) override {
     return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
   }
+  QString ChooseFileToAppend(QWidget* parent, const QString& filter) override {
+    QFileDialog* dialog = MakeAppendFileDialog(parent, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    QString chosen;
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+      chosen = dialog->selectedFiles().constFirst();
+    delete dialog;
+    return chosen;
+  }
   void RunModal(QWidget* dialog) override {
     if (auto* modal = qobject_cast<QDialog*>(dialog))
       modal->exec();
@@ -23,6 +32,14 @@ class SystemDialogsImpl : public Dialogs {
 Dialogs* g_current = nullptr;
 
 }  // namespace
+
+QFileDialog* MakeAppendFileDialog(QWidget* parent, const QString& filter) {
+  auto* dialog = new QFileDialog(parent, QString(), QString(), filter);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  return dialog;
+}
 
 Dialogs& SystemDialogs() {
   static SystemDialogsImpl dialogs;

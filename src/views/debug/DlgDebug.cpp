@@ -53,7 +53,7 @@ QComboBox* MakeSortedCombo(QWidget* parent, int id, const char* const (&items)[N
 }  // namespace
 
 DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
-    : QWidget(parent), layout_(DebugPageLayout(layout)) {
+    : QWidget(parent), layout_(DebugPageLayout(layout)), messageLayout_(layout) {
   // Each field holds at most what its operation reads, so what is sent is what is shown.
   auto* console = console_ = MakeEdit(this, IDC_CONSOLE);
   console->setMaxLength(static_cast<int>(kConsoleLineCharacters));
@@ -170,23 +170,23 @@ void DlgDebug::RunButton(int id) {
 }
 
 void DlgDebug::SaveLogToFile() {
-  const QString chosen = CurrentDialogs().ChooseFileToOpen(this, FromUtf8(DebugLogFileFilter));
+  const QString chosen = CurrentDialogs().ChooseFileToAppend(this, FromUtf8(DebugLogFileFilter));
   if (chosen.isEmpty())
     return;
-  const char* refusal = nullptr;
+  const LayoutText* refusal = nullptr;
   switch (ChooseLogFile(*session_, ToU16(chosen))) {
     case LogFileChoice::Set:
       FindControl<QLineEdit>(this, IDC_LOG_FILE_PATH)
           ->setText(FromUtf8(DebugLogFilePathPrefix) + chosen);
       return;
     case LogFileChoice::TooLong:
-      refusal = DebugLogFilePathTooLongMessage;
+      refusal = &DebugLogFilePathTooLongMessage;
       break;
     case LogFileChoice::NotRegularFile:
-      refusal = DebugLogFileNotRegularMessage;
+      refusal = &DebugLogFileNotRegularMessage;
       break;
   }
-  CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(refusal).arg(chosen));
+  CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(refusal->In(messageLayout_)).arg(chosen));
 }
 
 void DlgDebug::ToggleCalibration() {

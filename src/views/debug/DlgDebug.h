@@ -50,7 +50,8 @@ class DlgDebug : public QWidget {
   bool ConsoleKey(int key);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  LayoutLanguage layout_;
+  LayoutLanguage layout_;          // the captions' layout: English or Japanese
+  LayoutLanguage messageLayout_;   // the window's layout, for the tool's own messages
   DeviceSession* session_ = nullptr;
   ConsoleHistory history_;
   CalibrationNotices calibrationNotices_;
