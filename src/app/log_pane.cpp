@@ -122,26 +122,33 @@ void LogPane::Flush() {
   lastFlush_.start();
   UseLogFont();
   QScrollBar* bar = verticalScrollBar();
-  const bool pinned = bar->value() >= bar->maximum();
+  const int top = bar->value();
+  const bool pinned = top >= bar->maximum();
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(pending_);
   pending_.clear();
-  DropOldestLines();
+  const int droppedLines = DropOldestLines();
   if (pinned)
     bar->setValue(bar->maximum());
+  else
+    bar->setValue(std::max(0, top - droppedLines));  // what the user reads stays in view
 }
 
-void LogPane::DropOldestLines() {
+int LogPane::DropOldestLines() {
   // The document's own maximum block count walks the dropped lines one by one
   // and lays each out again; one selection by position lays out nothing. It is
   // an edit of its own, so the layout only looks at the start of the document.
   const int excess = document()->blockCount() - maximumLines_;
   if (maximumLines_ <= 0 || excess <= 0)
-    return;
+    return 0;
+  const QTextBlock firstKept = document()->findBlockByNumber(excess);
+  // The scroll bar counts lines as shown, a wrapped line as several.
+  const int shownLines = firstKept.firstLineNumber();
   QTextCursor oldest(document());
-  oldest.setPosition(document()->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+  oldest.setPosition(firstKept.position(), QTextCursor::KeepAnchor);
   oldest.removeSelectedText();
+  return shownLines;
 }
 
 void LogPane::ClearLog() {

@@ -7,7 +7,8 @@
 // together when the event loop is next idle, but not sooner than
 // kLogPaneFlushIntervalMs after the previous flush: a stream of thousands of lines
 // a second goes in at most 50 batches a second, and a text after a quiet spell
-// shows at once. The view stays pinned to the end unless the user has scrolled up.
+// shows at once. The view stays pinned to the end unless the user has scrolled up;
+// then the lines in view stay in view while the oldest lines are dropped.
 // Texts without a line break continue the line, up to kLogPaneLongestLine
 // characters; then a new line starts. Every flush lays out the last line again,
 // so a line that grew without end (a terminal sending tiny texts without line
@@ -51,7 +52,8 @@ class LogPane : public QPlainTextEdit {
 
  private:
   void UseLogFont();
-  void DropOldestLines();
+  // Returns how many lines, as shown, went.
+  int DropOldestLines();
   // Adds text to what waits for the next flush, breaking the line where it
   // would pass kLogPaneLongestLine characters.
   void AddToLastLine(QStringView text);

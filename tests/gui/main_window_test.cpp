@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <cstdio>
 #include <ostream>
 
@@ -286,6 +287,50 @@ TEST(MainWindow, PaneFollowsTheEndUnlessTheUserScrolledUp) {
   burst(400);
   EXPECT_EQ(bar->value(), 10);
   EXPECT_LT(bar->value(), bar->maximum());
+}
+
+// Scrolled up while a stream fills the pane to its maximum, the user keeps
+// reading the same lines: dropping the oldest lines does not move the view,
+// wrapped lines included. Once the lines in view are dropped, the view is at
+// the top.
+TEST(MainWindow, PaneKeepsTheLinesInViewWhileTheOldestAreDropped) {
+  LogPane pane(nullptr, 300);
+  pane.resize(300, 200);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  int next = 0;
+  auto burst = [&](int count) {
+    for (int end = next + count; next < end; ++next) {
+      // Every seventh line is long enough to wrap.
+      const std::string tail = next % 7 == 0 ? " " + std::string(120, 'w') : "";
+      pane.Append(SplitLogText("line " + std::to_string(next) + tail + "\n"));
+    }
+    const QString last = QString("line %1").arg(next - 1);
+    ASSERT_TRUE(ovtest::WaitUntil([&] {
+      QCoreApplication::processEvents();
+      return pane.toPlainText().contains(last);
+    }));
+  };
+  auto topLine = [&] { return pane.cursorForPosition(QPoint(2, 2)).block().text().section(' ', 0, 1); };
+  burst(300);
+  QScrollBar* bar = pane.verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  QCoreApplication::processEvents();
+  const QString reading = topLine();
+  ASSERT_TRUE(reading.startsWith("line "));
+  const int readingNumber = reading.section(' ', 1).toInt();
+  ASSERT_GT(readingNumber, 110);
+  burst(50);
+  // 300 lines are kept, counting the empty one after the last line break.
+  EXPECT_EQ(pane.toPlainText().section('\n', 0, 0).section(' ', 0, 1), "line 51");
+  EXPECT_EQ(topLine(), reading);
+  burst(50);
+  EXPECT_EQ(topLine(), reading);
+  EXPECT_LT(bar->value(), bar->maximum());
+  // Far more than the pane keeps: what was in view is gone, the view is at the top.
+  burst(400);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(topLine(), "line 501");
 }
 
 TEST(MainWindow, ClearLogEmptiesThePaneButNotTheLogFile) {
