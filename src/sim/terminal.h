@@ -12,9 +12,16 @@
 //
 // Memory and time stay bounded whatever a peer does: a connection whose answers
 // pile up unread (kOutputHighWater in terminal.cpp) is not read from until they
-// drop below kOutputLowWater, while every other connection is served; when no
-// descriptor is left for a new connection, the listening socket rests for a while
-// instead of being polled in a busy loop, and the failure is logged once.
+// drop below kOutputLowWater, while every other connection is served; when the
+// answers waiting for all peers together pass kOutputLimit, the connection with
+// the most of them is closed (and logged), until they fit again. Received bytes
+// of messages still arriving are bounded by kInputBudget for all connections
+// together: past it, a connection in the middle of a message is not read from
+// until there is room again, while connections between messages still get small
+// reads, so short requests keep being served. What requests make the terminal
+// keep is bounded by TerminalConfig and RequestHandler. When no descriptor is
+// left for a new connection, the listening socket rests for a while instead of
+// being polled in a busy loop, and the failure is logged once.
 //
 // With --read-rate a connection is read no faster than a link of that speed
 // would deliver its bytes: a token bucket per connection fills at the rate while
@@ -64,6 +71,17 @@ class Terminal {
   // "127.0.0.1:13202": where the terminal listens (the picked port once started).
   std::string Address() const;
 
+  // What the terminal holds now, for the bounds above.
+  struct Usage {
+    size_t connections = 0;
+    size_t input_bytes = 0;   // buffers of messages being received, all connections
+    size_t output_bytes = 0;  // answers waiting for their peers, all connections
+    size_t config_names = 0;
+    size_t config_bytes = 0;  // as TerminalConfig::StoredBytes() counts them
+    size_t tags_on = 0;       // both components
+  };
+  Usage CurrentUsage() const;
+
  private:
   enum class AfterOutput { kNothing, kClose, kReboot };
   enum class Next { kKeep, kCloseNow };
@@ -88,6 +106,8 @@ class Terminal {
     int fd = -1;
     std::string peer;
     MessageFramer input;
+    size_t input_counted = 0;  // its framer's footprint, as counted in input_bytes_
+    bool input_waits = false;  // not read until input_bytes_ leaves room (kInputBudget)
     std::deque<Piece> output;
     size_t output_bytes = 0;  // unsent answer bytes and the bookkeeping of their pieces
     EventLoop::TimerId output_timer = 0;
@@ -135,6 +155,9 @@ class Terminal {
   void PumpOutput(uint64_t id);
   Next SendDueOutput(Connection& connection);
   void UpdateEvents(Connection& connection);
+  // Counts the connection's framer again; wakes connections that waited for room.
+  void CountInput(Connection& connection);
+  void EnforceOutputLimit();
   void CloseConnection(uint64_t id, const char* why);
   void CloseAllConnections(const char* why);
 
@@ -165,6 +188,10 @@ class Terminal {
   std::chrono::milliseconds accept_backoff_{0};
   std::map<uint64_t, std::unique_ptr<Connection>> connections_;
   uint64_t next_connection_id_ = 1;
+  size_t input_bytes_ = 0;   // sum of the connections' input_counted
+  size_t input_waiting_ = 0;  // connections with input_waits
+  size_t output_bytes_ = 0;  // sum of the connections' output_bytes
+  EventLoop::TimerId output_limit_timer_ = 0;
   EventLoop::TimerId reboot_timer_ = 0;
   int failed_relistens_ = 0;  // after a reboot, while the address is taken
 
