@@ -88,9 +88,9 @@ std::string Describe(const cJSON& request) {
 }  // namespace
 
 size_t CountJsonValues(std::string_view text) {
-  // Every value but the first follows a comma or opens a container's content;
-  // a container counts for its first value even when it is empty.
-  size_t values = 1;
+  // Every value inside a container follows a comma or opens the container's
+  // content; an empty container counts one value more than it holds.
+  size_t values = 0;
   bool in_string = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -248,11 +248,11 @@ Reply RequestHandler::OnSetAdaptationProto(const cJSON& request) {
   if (third != nullptr && !cJSON_IsString(third))
     return Refused(request, "\"3rd_name\" is not a string");
   if (proto != nullptr && strlen(proto->valuestring) > kMaxSettingBytes)
-    return Refused(request, "\"proto_name\" longer than " + std::to_string(kMaxSettingBytes) +
-                                " bytes");
+    return Refused(request,
+                   "\"proto_name\" longer than " + std::to_string(kMaxSettingBytes) + " bytes");
   if (third != nullptr && strlen(third->valuestring) > kMaxSettingBytes)
-    return Refused(request, "\"3rd_name\" longer than " + std::to_string(kMaxSettingBytes) +
-                                " bytes");
+    return Refused(request,
+                   "\"3rd_name\" longer than " + std::to_string(kMaxSettingBytes) + " bytes");
   if (proto != nullptr)
     protoName_ = proto->valuestring;
   if (third != nullptr)
@@ -271,8 +271,8 @@ Reply RequestHandler::OnSetLanguage(const cJSON& request) {
   if (!cJSON_IsString(language))
     return Refused(request, "no \"language_name\" string");
   if (strlen(language->valuestring) > kMaxSettingBytes)
-    return Refused(request, "\"language_name\" longer than " + std::to_string(kMaxSettingBytes) +
-                                " bytes");
+    return Refused(request,
+                   "\"language_name\" longer than " + std::to_string(kMaxSettingBytes) + " bytes");
   languageName_ = language->valuestring;
   JsonPtr answer = Answer(AnswerType(request), request, 0);
   AddString(answer.get(), "language_name", languageName_);

@@ -78,7 +78,8 @@ inline constexpr size_t kMaxRequestValues = 200000;  // JSON values in one messa
 inline constexpr size_t kMaxTagBytes = 256;          // one set_tag tag
 inline constexpr size_t kMaxTagsOn = 256;            // tags on, per component
 inline constexpr size_t kMaxSettingBytes = 256;      // proto_name, 3rd_name, language_name
-inline constexpr size_t kMaxShellLineBytes = 131072;  // a shell_cmd "cmd", as Linux's longest argument
+inline constexpr size_t kMaxShellLineBytes =
+    131072;  // a shell_cmd "cmd", as Linux's longest argument
 
 // An upper bound of the JSON values in text (a message of at most
 // kMaxMessageBytes), counted without building them.

@@ -27,15 +27,6 @@ constexpr std::chrono::milliseconds kRelistenRetry{100};
 // The high mark holds the largest dump a terminal can send and then some.
 constexpr size_t kOutputHighWater = size_t{4} << 20;
 constexpr size_t kOutputLowWater = size_t{1} << 20;
-// Answers waiting for all peers of a terminal together: past this, the
-// connection with the most of them is closed. Eight peers that stopped reading
-// at the high mark fit.
-constexpr size_t kOutputLimit = size_t{32} << 20;
-// Buffers of messages still arriving, all connections of a terminal together (eight
-// messages of the longest fit); past it, a connection between messages still gets
-// reads of kSmallRead bytes.
-constexpr size_t kInputBudget = size_t{16} << 20;
-constexpr size_t kSmallRead = 4096;
 // Trickled answers are sent a piece per call: this many, then the other connections.
 constexpr int kPiecesPerTurn = 256;
 
@@ -98,6 +89,7 @@ Terminal::Terminal(EventLoop& loop, const SimOptions& options, uint32_t ip,
 Terminal::~Terminal() {
   loop_.CancelTimer(reboot_timer_);
   loop_.CancelTimer(output_limit_timer_);
+  loop_.CancelTimer(input_limit_timer_);
   StopAnnouncing();
   CloseAllConnections("simulator stopping");
   StopListening();
@@ -112,6 +104,8 @@ Terminal::Usage Terminal::CurrentUsage() const {
   usage.connections = connections_.size();
   usage.input_bytes = input_bytes_;
   usage.output_bytes = output_bytes_;
+  usage.closed_over_output_limit = closed_over_output_limit_;
+  usage.closed_over_input_budget = closed_over_input_budget_;
   usage.config_names = config_.StoredNames();
   usage.config_bytes = config_.StoredBytes();
   for (int component = 0; component < kLogComponentCount; ++component)
@@ -244,7 +238,7 @@ void Terminal::OnConnectionEvent(uint64_t id, short revents) {
   if (connection == nullptr)
     return;
   if (connection->reading && !connection->output_full && connection->read_timer == 0 &&
-      !connection->input_waits && (revents & (POLLIN | POLLHUP | POLLERR))) {
+      (revents & (POLLIN | POLLHUP | POLLERR))) {
     if (ReadSome(*connection) == Next::kCloseNow) {
       CloseConnection(id, nullptr);
       return;
@@ -261,19 +255,6 @@ void Terminal::OnConnectionEvent(uint64_t id, short revents) {
 Terminal::Next Terminal::ReadSome(Connection& connection) {
   char buffer[65536];
   size_t wanted = sizeof buffer;
-  // What the framer holds already may be filled without counting again.
-  const size_t spare = connection.input.Footprint() - connection.input.Pending();
-  const size_t room = (input_bytes_ < kInputBudget ? kInputBudget - input_bytes_ : 0) + spare;
-  if (room < wanted) {
-    if (connection.input.Pending() > 0 && room < kSmallRead) {
-      // In the middle of a message: it waits until other messages leave room.
-      connection.input_waits = true;
-      ++input_waiting_;
-      UpdateEvents(connection);
-      return Next::kKeep;
-    }
-    wanted = std::max(room, kSmallRead);
-  }
   if (options_.read_rate > 0) {
     // Reads of a few bytes each, as fast as poll() returns, would spin: below
     // a millisecond's worth, the connection waits for more.
@@ -324,20 +305,30 @@ Terminal::Next Terminal::ReadSome(Connection& connection) {
 }
 
 void Terminal::CountInput(Connection& connection) {
-  const size_t footprint = connection.input.Footprint();
-  const bool shrank = footprint < connection.input_counted;
-  input_bytes_ = input_bytes_ - connection.input_counted + footprint;
-  connection.input_counted = footprint;
-  if (!shrank || input_waiting_ == 0 || input_bytes_ + kSmallRead > kInputBudget)
-    return;
-  // Room again: every waiting connection tries; those that find none wait again.
-  for (auto& [id, other] : connections_) {
-    if (other->input_waits) {
-      other->input_waits = false;
-      UpdateEvents(*other);
-    }
+  input_bytes_ = input_bytes_ - connection.input_counted + connection.input.Footprint();
+  connection.input_counted = connection.input.Footprint();
+  if (input_bytes_ > kInputBudget && input_limit_timer_ == 0) {
+    // Not here: the caller may be serving the very connection to close.
+    input_limit_timer_ = loop_.RunAfter(std::chrono::milliseconds(0), [this] {
+      input_limit_timer_ = 0;
+      EnforceInputLimit();
+    });
   }
-  input_waiting_ = 0;
+}
+
+void Terminal::EnforceInputLimit() {
+  while (input_bytes_ > kInputBudget && !connections_.empty()) {
+    const auto most = std::max_element(connections_.begin(), connections_.end(),
+                                       [](const auto& a, const auto& b) {
+                                         return a.second->input_counted < b.second->input_counted;
+                                       });
+    Log("%s: connection %llu: closed with %zu bytes of a message still arriving: more than %zu "
+        "arrive for all peers together",
+        Address().c_str(), static_cast<unsigned long long>(most->first),
+        most->second->input.Pending(), kInputBudget);
+    ++closed_over_input_budget_;
+    CloseConnection(most->first, nullptr);
+  }
 }
 
 double Terminal::ResumeAllowance() const {
@@ -518,8 +509,9 @@ void Terminal::EnforceOutputLimit() {
                                        });
     Log("%s: connection %llu: closed with %zu bytes of answers unread: more than %zu wait for "
         "all peers together",
-        Address().c_str(), static_cast<unsigned long long>(most->first),
-        most->second->output_bytes, kOutputLimit);
+        Address().c_str(), static_cast<unsigned long long>(most->first), most->second->output_bytes,
+        kOutputLimit);
+    ++closed_over_output_limit_;
     CloseConnection(most->first, nullptr);
   }
 }
@@ -605,8 +597,7 @@ Terminal::Next Terminal::SendDueOutput(Connection& connection) {
 
 void Terminal::UpdateEvents(Connection& connection) {
   short events = 0;
-  if (connection.reading && !connection.output_full && connection.read_timer == 0 &&
-      !connection.input_waits)
+  if (connection.reading && !connection.output_full && connection.read_timer == 0)
     events |= POLLIN;
   if (connection.waiting_writable)
     events |= POLLOUT;
@@ -629,13 +620,7 @@ void Terminal::CloseConnection(uint64_t id, const char* why) {
   loop_.UnwatchFd(connection.fd);
   close(connection.fd);
   output_bytes_ -= connection.output_bytes;
-  if (connection.input_waits) {
-    connection.input_waits = false;
-    --input_waiting_;
-  }
-  // Counted as a framer that shrank to nothing, which may wake the waiting ones.
-  connection.input = MessageFramer();
-  CountInput(connection);
+  input_bytes_ -= connection.input_counted;
   connections_.erase(it);
   // A descriptor is free again: no need to wait for the rest to end.
   if (accept_retry_timer_ != 0)
