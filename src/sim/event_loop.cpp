@@ -64,6 +64,7 @@ int EventLoop::PollTimeoutMs() const {
 }
 
 bool EventLoop::Run() {
+  quit_ = false;
   std::vector<pollfd> polled;
   std::vector<std::uint64_t> generations;
   while (!Stopping()) {

@@ -36,7 +36,7 @@ class EventLoop {
   void CancelTimer(TimerId id);
 
   // Runs until Quit(), or until *stop_flag (see QuitWhenSet) is non-zero; returns
-  // false when poll() fails for good.
+  // false when poll() fails for good. May run again after it returned.
   bool Run();
   void Quit() { quit_ = true; }
   // A signal handler sets the flag; the loop looks at it before every callback, so

@@ -1,5 +1,6 @@
 #include "sim/message_framer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ovsim {
@@ -12,7 +13,22 @@ void MessageFramer::Append(std::string_view bytes) {
     scanned_ -= start_;
     start_ = 0;
   }
+  // Doubling, but no further than the longest message and a read need: what the
+  // framer holds counts against the terminal's bounds.
+  const size_t needed = buffer_.size() + bytes.size();
+  if (needed > buffer_.capacity())
+    buffer_.reserve(std::max(needed, std::min(buffer_.capacity() * 2, kLargestBuffer)));
   buffer_.append(bytes);
+}
+
+void MessageFramer::ReleaseSpare() {
+  // Small buffers stay for the next message; larger ones go once nothing waits in them.
+  constexpr size_t kKeptCapacity = size_t{64} << 10;
+  if (start_ < buffer_.size() || buffer_.capacity() <= kKeptCapacity)
+    return;
+  std::string().swap(buffer_);
+  start_ = 0;
+  scanned_ = 0;
 }
 
 std::optional<MessageFramer::Message> MessageFramer::Next() {

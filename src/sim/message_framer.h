@@ -17,6 +17,8 @@ namespace ovsim {
 class MessageFramer {
  public:
   static constexpr size_t kMaxMessageBytes = 2097151;
+  // The buffer grows to this and no further while appends are of at most 64 KiB.
+  static constexpr size_t kLargestBuffer = kMaxMessageBytes + 1 + (size_t{64} << 10);
 
   struct Message {
     std::string_view text;  // without its NUL; valid until the next Append
@@ -30,6 +32,14 @@ class MessageFramer {
 
   // Received bytes not handed out yet.
   size_t Pending() const { return buffer_.size() - start_; }
+
+  // The memory the framer holds for received bytes (handed out or not).
+  size_t Footprint() const { return buffer_.capacity(); }
+
+  // Gives back what messages handed out took: a connection that once got a
+  // message of the longest keeps no such buffer once it has been served.
+  // Messages handed out are invalid afterwards.
+  void ReleaseSpare();
 
   // Bytes looked at in search of a NUL so far: each received byte counts once.
   size_t BytesExamined() const { return examined_; }

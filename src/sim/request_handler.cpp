@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "sim/package_check.h"
@@ -86,6 +87,27 @@ std::string Describe(const cJSON& request) {
 
 }  // namespace
 
+size_t CountJsonValues(std::string_view text) {
+  // Every value inside a container follows a comma or opens the container's
+  // content; an empty container counts one value more than it holds.
+  size_t values = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == ',' || c == '[' || c == '{') {
+      ++values;
+    }
+  }
+  return values;
+}
+
 const RequestHandler::Route RequestHandler::kTypeRoutes[] = {
     {"set_config_req", &RequestHandler::OnSetConfigRequest},
     // The protocol adapter and language pages.
@@ -109,7 +131,15 @@ RequestHandler::RequestHandler(const TerminalIdentity& identity, TerminalConfig&
                                ReplyOptions options)
     : identity_(identity), config_(config), options_(options) {}
 
+size_t RequestHandler::TagsOn(LogComponent component) const {
+  return tags_on_[static_cast<int>(component)].size();
+}
+
 Reply RequestHandler::Handle(std::string_view message) {
+  // cJSON takes about 80 bytes per value: "[1,1,1,...]" in one message would take
+  // 80 MB to read. Such a message is no request of the tool's.
+  if (CountJsonValues(message) > kMaxRequestValues)
+    return Unsupported("more than " + std::to_string(kMaxRequestValues) + " JSON values");
   JsonPtr request(cJSON_ParseWithLength(message.data(), message.size()));
   if (!cJSON_IsObject(request.get()))
     return Unsupported("not a JSON object");
@@ -157,7 +187,13 @@ Reply RequestHandler::OnSetConfig(const cJSON& request) {
         PrintCompact(SetConfigAnswer(request, options_.fail_code, "config not saved").get()));
     return reply;
   }
-  config_.Apply(*config);
+  std::string refusal;
+  if (!config_.Apply(*config, &refusal)) {
+    reply.summary += ": refused, the terminal would store " + refusal;
+    reply.messages.push_back(
+        PrintCompact(SetConfigAnswer(request, 1, ("config not saved: " + refusal).c_str()).get()));
+    return reply;
+  }
   reply.summary += ": " + std::to_string(cJSON_GetArraySize(config)) + " members stored";
   reply.messages.push_back(PrintCompact(SetConfigAnswer(request, 0, "config saved").get()));
   return reply;
@@ -211,6 +247,12 @@ Reply RequestHandler::OnSetAdaptationProto(const cJSON& request) {
     return Refused(request, "\"proto_name\" is not a string");
   if (third != nullptr && !cJSON_IsString(third))
     return Refused(request, "\"3rd_name\" is not a string");
+  if (proto != nullptr && strlen(proto->valuestring) > kMaxSettingBytes)
+    return Refused(request,
+                   "\"proto_name\" longer than " + std::to_string(kMaxSettingBytes) + " bytes");
+  if (third != nullptr && strlen(third->valuestring) > kMaxSettingBytes)
+    return Refused(request,
+                   "\"3rd_name\" longer than " + std::to_string(kMaxSettingBytes) + " bytes");
   if (proto != nullptr)
     protoName_ = proto->valuestring;
   if (third != nullptr)
@@ -228,6 +270,9 @@ Reply RequestHandler::OnSetLanguage(const cJSON& request) {
   const cJSON* language = cJSON_GetObjectItem(&request, "language_name");
   if (!cJSON_IsString(language))
     return Refused(request, "no \"language_name\" string");
+  if (strlen(language->valuestring) > kMaxSettingBytes)
+    return Refused(request,
+                   "\"language_name\" longer than " + std::to_string(kMaxSettingBytes) + " bytes");
   languageName_ = language->valuestring;
   JsonPtr answer = Answer(AnswerType(request), request, 0);
   AddString(answer.get(), "language_name", languageName_);
@@ -241,6 +286,9 @@ Reply RequestHandler::OnShellCommand(const cJSON& request) {
   const cJSON* cmd = cJSON_GetObjectItem(&request, "cmd");
   if (!cJSON_IsString(cmd))
     return Refused(request, "no \"cmd\" string");
+  if (strlen(cmd->valuestring) > kMaxShellLineBytes)
+    return Refused(request,
+                   "command line longer than " + std::to_string(kMaxShellLineBytes) + " bytes");
   const ShellWords parsed = SplitShellWords(cmd->valuestring);
   if (!parsed.ok)
     return Refused(request, parsed.error);
@@ -374,6 +422,22 @@ Reply RequestHandler::OnSetTag(const cJSON& request, LogComponent component) {
   if (!cJSON_IsString(tag) || !cJSON_IsNumber(on))
     return Unsupported("set_tag without \"data\" holding a \"tag\" string and a \"switch\" number");
   std::set<std::string>& tags = tags_on_[static_cast<int>(component)];
+  const size_t tag_bytes = strlen(tag->valuestring);
+  std::string refusal;
+  if (tag_bytes > kMaxTagBytes) {
+    refusal = "tag longer than " + std::to_string(kMaxTagBytes) + " bytes";
+  } else if (on->valuedouble != 0 && tags.size() >= kMaxTagsOn &&
+             tags.count(tag->valuestring) == 0) {
+    refusal = "more than " + std::to_string(kMaxTagsOn) + " tags on";
+  }
+  if (!refusal.empty()) {
+    JsonPtr answer = DebugAnswerObject(request, "set_tag", 1);
+    AddString(answer.get(), "msg", refusal);
+    Reply reply;
+    reply.messages.push_back(PrintCompact(answer.get()) + "\n");
+    reply.summary = Describe(request) + ": refused: " + refusal;
+    return reply;
+  }
   if (on->valuedouble != 0)
     tags.insert(tag->valuestring);
   else

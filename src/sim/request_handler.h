@@ -4,7 +4,10 @@
 // their "cmd" through a second one, so a new request kind is one function and one
 // table row. Answers (printed on one line):
 //   set config     {"type":"set_config_rsp","seq":<seq>,"code":0,"msg":"config saved"}
-//                  with --fail-code N: "code":N,"msg":"config not saved" (nothing stored)
+//                  with --fail-code N: "code":N,"msg":"config not saved" (nothing stored);
+//                  past a bound of TerminalConfig (names or bytes stored): "code":1,
+//                  "msg":"config not saved: more than 10000 names" (or "... 2097152 bytes"),
+//                  nothing stored
 //   readmac {"type":"set_config_rsp","seq":<seq>,"code":0,"msg":"ok","mac":"02:4F:56:00:00:01"}
 //   readuuid       ... "msg":"ok","uuid":"4f56534d00000000000000007f000001"}
 //   readss_sn      ... "msg":"ok","ss_sn":"OVSS127000000001"}
@@ -17,18 +20,21 @@
 //                  it now stores:
 //                  {"type":"set_adaptation_proto_rsp","seq":<seq>,"code":0,
 //                   "proto_name":"proto_green_server","3rd_name":"3rd_default"} (the factory
-//                  values shown); a member of another type: "code":1,"msg":<why>, nothing stored
+//                  values shown); a member of another type, or longer than kMaxSettingBytes:
+//                  "code":1,"msg":<why>, nothing stored
 //   set_language_req  stores "language_name" (a string) and answers
 //                  {"type":"set_language_rsp","seq":<seq>,"code":0,
 //                   "language_name":"language_chinese"} (the factory value shown); without
-//                  a string "language_name": "code":1,"msg":<why>, nothing stored
+//                  a string "language_name" (or a longer one than kMaxSettingBytes):
+//                  "code":1,"msg":<why>, nothing stored
 //   shell_cmd      never runs anything: reads "cmd" as a POSIX shell would (shell_words.h)
 //                  and answers with the argument vector the command would get
 //                  {"type":"shell_cmd_rsp","seq":<seq>,"code":0,"words":["w1","w2",...],
 //                   "background":true|false} ("background": a final unquoted &, which is
 //                  no word), or, for a line that is no single simple command whose words
 //                  can be known (an unterminated quote, an unquoted ; | && || < > ( ) or
-//                  newline, ` or $( ), $NAME, a leading ~),
+//                  newline, ` or $( ), $NAME, a leading ~, an unquoted * ? [), or a line
+//                  longer than kMaxShellLineBytes,
 //                  {"type":"shell_cmd_rsp","seq":<seq>,"code":1,"msg":<why>}
 //   update_3rd_app, update_ui_res  decode the Base64 of "data" (strictly: package_check.h)
 //                  and answer with the decoded size and its CRC-32 (zlib's, 8 hex digits):
@@ -40,15 +46,19 @@
 //     open_logcat  {"type":"core_debug_rsp","seq":<seq>,"code":0,"cmd":"open_logcat"}, then
 //                  the connection gets the component's numbered log lines (LogLine)
 //     close_logcat the same with "close_logcat"; no line of that component follows it
-//     set_tag      ... "code":0,"cmd":"set_tag","tag":<tag>,"switch":<switch>}
+//     set_tag      ... "code":0,"cmd":"set_tag","tag":<tag>,"switch":<switch>}; a tag
+//                  longer than kMaxTagBytes, or a new tag on past kMaxTagsOn:
+//                  ... "code":1,"cmd":"set_tag","msg":<why>} and nothing changes
 //     of_temp_calibrate (core only) ... "code":0,"cmd":"of_temp_calibrate"}; while
 //                  "CALIBRATION_TAG" is on, followed by CalibrationReport: success when
 //                  "data"."data" is a string that reads as a number (and not
 //                  --calibration-fails), failure otherwise
-//   anything else  the text "unsupported request"
+//   anything else  the text "unsupported request", also a message of more than
+//                  kMaxRequestValues JSON values (never read into a tree)
 // "seq" repeats the request's number "seq" (0 when it has none).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -61,6 +71,19 @@
 namespace ovsim {
 
 inline constexpr std::string_view kUnsupportedAnswer = "unsupported request";
+
+// Bounds on what one request may carry or make the terminal keep; a request past
+// one is answered with an error and changes nothing (see the answers above).
+inline constexpr size_t kMaxRequestValues = 200000;  // JSON values in one message
+inline constexpr size_t kMaxTagBytes = 256;          // one set_tag tag
+inline constexpr size_t kMaxTagsOn = 256;            // tags on, per component
+inline constexpr size_t kMaxSettingBytes = 256;      // proto_name, 3rd_name, language_name
+inline constexpr size_t kMaxShellLineBytes =
+    131072;  // a shell_cmd "cmd", as Linux's longest argument
+
+// An upper bound of the JSON values in text (a message of at most
+// kMaxMessageBytes), counted without building them.
+size_t CountJsonValues(std::string_view text);
 
 // The debug page's components, each with its own log stream and tags.
 enum class LogComponent : int { kCore = 0, kAdapter = 1 };
@@ -103,6 +126,9 @@ class RequestHandler {
 
   // message: one received text without its NUL.
   Reply Handle(std::string_view message);
+
+  // Tags switched on for the component (at most kMaxTagsOn).
+  size_t TagsOn(LogComponent component) const;
 
  private:
   using Handler = Reply (RequestHandler::*)(const cJSON& request);

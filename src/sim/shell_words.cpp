@@ -116,6 +116,9 @@ ShellWords SplitShellWords(std::string_view line) {
       return Refuse(std::string("redirection ") + c);
     } else if (c == '(' || c == ')') {
       return Refuse(std::string("subshell ") + c);
+    } else if (c == '*' || c == '?' || c == '[') {
+      // The shell would put in the names of matching files, which only the terminal knows.
+      return Refuse(std::string("pathname expansion ") + c);
     } else {
       word += c;
       inWord = true;

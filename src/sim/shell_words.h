@@ -14,8 +14,8 @@
 //   - an unquoted # at the start of a word begins a comment to the end of the line;
 //   - one unquoted & at the end (blanks may follow) runs the command in the
 //     background and is no word;
-//   - pattern characters (* ? [) stay as they are, as in a shell where no file
-//     matches; leading NAME=value words are taken as words.
+//   - quoted or backslash-escaped pattern characters (* ? [) stay as they are;
+//     leading NAME=value words are taken as words.
 // Refused (with the reason), because the shell would run something else or
 // put in text only the terminal knows:
 //   - an unterminated quote, or a backslash at the very end;
@@ -24,7 +24,9 @@
 //   - command substitution (` or $( ), also inside "...";
 //   - parameter or arithmetic expansion ($NAME, ${...}, $1, $$, $?, ...), also
 //     inside "...";
-//   - tilde expansion (an unquoted ~ at the start of a word).
+//   - tilde expansion (an unquoted ~ at the start of a word);
+//   - pathname expansion (an unquoted * ? or [ anywhere in a word): the words
+//     would be the names of the terminal's files that match.
 #pragma once
 
 #include <string>

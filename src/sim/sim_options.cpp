@@ -286,9 +286,15 @@ with status 0; bad usage ends it with status 2.
 
 Limits: a message is at most 2097151 bytes, like the tool's; a longer text
 without a NUL is taken in pieces of that size. A peer that leaves 4 MiB of
-answers unread is not read from until less than 1 MiB of them is left. With
-no descriptor left for a new connection, accepting pauses for 100 ms to 1 s
-at a time, and the failure is logged once.
+answers unread is not read from until less than 1 MiB of them is left; when
+the answers unread by all peers of a terminal pass 32 MiB, or the messages
+still arriving pass 16 MiB, the connection holding the most is closed. A
+terminal keeps at most 256 tags on per component (each at most 256 bytes),
+10000 configuration names and 2 MiB of configuration, and protocol and
+language names of at most 256 bytes; a shell line is at most 131072 bytes. A
+request past a bound is answered with "code":1 and a "msg" saying which, and
+changes nothing. With no descriptor left for a new connection, accepting
+pauses for 100 ms to 1 s at a time, and the failure is logged once.
 
 Options:
   --listen HOST[:PORT]    first terminal's address, loopback only

@@ -88,6 +88,8 @@ Terminal::Terminal(EventLoop& loop, const SimOptions& options, uint32_t ip,
 
 Terminal::~Terminal() {
   loop_.CancelTimer(reboot_timer_);
+  loop_.CancelTimer(output_limit_timer_);
+  loop_.CancelTimer(input_limit_timer_);
   StopAnnouncing();
   CloseAllConnections("simulator stopping");
   StopListening();
@@ -95,6 +97,20 @@ Terminal::~Terminal() {
 
 std::string Terminal::Address() const {
   return identity_.ip + ":" + std::to_string(port_);
+}
+
+Terminal::Usage Terminal::CurrentUsage() const {
+  Usage usage;
+  usage.connections = connections_.size();
+  usage.input_bytes = input_bytes_;
+  usage.output_bytes = output_bytes_;
+  usage.closed_over_output_limit = closed_over_output_limit_;
+  usage.closed_over_input_budget = closed_over_input_budget_;
+  usage.config_names = config_.StoredNames();
+  usage.config_bytes = config_.StoredBytes();
+  for (int component = 0; component < kLogComponentCount; ++component)
+    usage.tags_on += handler_.TagsOn(static_cast<LogComponent>(component));
+  return usage;
 }
 
 bool Terminal::Start(std::string* error) {
@@ -284,7 +300,35 @@ Terminal::Next Terminal::ReadSome(Connection& connection) {
     return Next::kKeep;
   }
   connection.input.Append(std::string_view(buffer, static_cast<size_t>(received)));
+  CountInput(connection);
   return ServeMessages(connection);
+}
+
+void Terminal::CountInput(Connection& connection) {
+  input_bytes_ = input_bytes_ - connection.input_counted + connection.input.Footprint();
+  connection.input_counted = connection.input.Footprint();
+  if (input_bytes_ > kInputBudget && input_limit_timer_ == 0) {
+    // Not here: the caller may be serving the very connection to close.
+    input_limit_timer_ = loop_.RunAfter(std::chrono::milliseconds(0), [this] {
+      input_limit_timer_ = 0;
+      EnforceInputLimit();
+    });
+  }
+}
+
+void Terminal::EnforceInputLimit() {
+  while (input_bytes_ > kInputBudget && !connections_.empty()) {
+    const auto most = std::max_element(connections_.begin(), connections_.end(),
+                                       [](const auto& a, const auto& b) {
+                                         return a.second->input_counted < b.second->input_counted;
+                                       });
+    Log("%s: connection %llu: closed with %zu bytes of a message still arriving: more than %zu "
+        "arrive for all peers together",
+        Address().c_str(), static_cast<unsigned long long>(most->first),
+        most->second->input.Pending(), kInputBudget);
+    ++closed_over_input_budget_;
+    CloseConnection(most->first, nullptr);
+  }
 }
 
 double Terminal::ResumeAllowance() const {
@@ -335,6 +379,8 @@ Terminal::Next Terminal::ServeMessages(Connection& connection) {
     if (OnMessage(connection, message->text) == Next::kCloseNow)
       return Next::kCloseNow;
   }
+  connection.input.ReleaseSpare();
+  CountInput(connection);
   UpdateEvents(connection);
   return Next::kKeep;
 }
@@ -442,8 +488,32 @@ void Terminal::QueueBytes(Connection& connection, std::string bytes) {
 
 void Terminal::QueuePiece(Connection& connection, Piece piece) {
   // A piece's bookkeeping counts too: trickled answers are many tiny pieces.
-  connection.output_bytes += piece.bytes.size() + sizeof(Piece);
+  const size_t bytes = piece.bytes.size() + sizeof(Piece);
+  connection.output_bytes += bytes;
+  output_bytes_ += bytes;
   connection.output.push_back(std::move(piece));
+  if (output_bytes_ > kOutputLimit && output_limit_timer_ == 0) {
+    // Not here: the caller may be serving the very connection to close.
+    output_limit_timer_ = loop_.RunAfter(std::chrono::milliseconds(0), [this] {
+      output_limit_timer_ = 0;
+      EnforceOutputLimit();
+    });
+  }
+}
+
+void Terminal::EnforceOutputLimit() {
+  while (output_bytes_ > kOutputLimit && !connections_.empty()) {
+    const auto most = std::max_element(connections_.begin(), connections_.end(),
+                                       [](const auto& a, const auto& b) {
+                                         return a.second->output_bytes < b.second->output_bytes;
+                                       });
+    Log("%s: connection %llu: closed with %zu bytes of answers unread: more than %zu wait for "
+        "all peers together",
+        Address().c_str(), static_cast<unsigned long long>(most->first), most->second->output_bytes,
+        kOutputLimit);
+    ++closed_over_output_limit_;
+    CloseConnection(most->first, nullptr);
+  }
 }
 
 void Terminal::PumpOutput(uint64_t id) {
@@ -514,9 +584,11 @@ Terminal::Next Terminal::SendDueOutput(Connection& connection) {
     }
     piece.sent += static_cast<size_t>(sent);
     connection.output_bytes -= static_cast<size_t>(sent);
+    output_bytes_ -= static_cast<size_t>(sent);
     if (piece.sent == piece.bytes.size()) {
       connection.output.pop_front();
       connection.output_bytes -= sizeof(Piece);
+      output_bytes_ -= sizeof(Piece);
       ++pieces_sent;
     }
   }
@@ -547,6 +619,8 @@ void Terminal::CloseConnection(uint64_t id, const char* why) {
   loop_.CancelTimer(connection.read_timer);
   loop_.UnwatchFd(connection.fd);
   close(connection.fd);
+  output_bytes_ -= connection.output_bytes;
+  input_bytes_ -= connection.input_counted;
   connections_.erase(it);
   // A descriptor is free again: no need to wait for the rest to end.
   if (accept_retry_timer_ != 0)

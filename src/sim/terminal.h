@@ -12,9 +12,15 @@
 //
 // Memory and time stay bounded whatever a peer does: a connection whose answers
 // pile up unread (kOutputHighWater in terminal.cpp) is not read from until they
-// drop below kOutputLowWater, while every other connection is served; when no
-// descriptor is left for a new connection, the listening socket rests for a while
-// instead of being polled in a busy loop, and the failure is logged once.
+// drop below kOutputLowWater, while every other connection is served; when the
+// answers waiting for all peers together pass kOutputLimit, the connection with
+// the most of them is closed (and logged), until they fit again. Received bytes
+// of messages still arriving are bounded the same way by kInputBudget: past it,
+// the connection holding the most is closed; a buffer that held a long message is
+// given back once the message is served. What requests make the terminal
+// keep is bounded by TerminalConfig and RequestHandler. When no descriptor is
+// left for a new connection, the listening socket rests for a while instead of
+// being polled in a busy loop, and the failure is logged once.
 //
 // With --read-rate a connection is read no faster than a link of that speed
 // would deliver its bytes: a token bucket per connection fills at the rate while
@@ -64,6 +70,27 @@ class Terminal {
   // "127.0.0.1:13202": where the terminal listens (the picked port once started).
   std::string Address() const;
 
+  // Answers waiting for all peers together: past this, the connection with the
+  // most of them is closed. Eight peers that stopped reading at the high mark fit.
+  static constexpr size_t kOutputLimit = size_t{32} << 20;
+  // Buffers of messages still arriving, all connections together: past this, the
+  // connection holding the most is closed. Seven messages of the longest fit.
+  static constexpr size_t kInputBudget = size_t{16} << 20;
+
+  // What the terminal holds now, for the bounds above.
+  struct Usage {
+    size_t connections = 0;
+    size_t input_bytes = 0;   // buffers of messages being received, all connections
+    size_t output_bytes = 0;  // answers waiting for their peers, all connections
+    size_t config_names = 0;
+    size_t config_bytes = 0;  // as TerminalConfig::StoredBytes() counts them
+    size_t tags_on = 0;       // both components
+    // Connections closed so far for passing kOutputLimit or kInputBudget.
+    size_t closed_over_output_limit = 0;
+    size_t closed_over_input_budget = 0;
+  };
+  Usage CurrentUsage() const;
+
  private:
   enum class AfterOutput { kNothing, kClose, kReboot };
   enum class Next { kKeep, kCloseNow };
@@ -88,6 +115,7 @@ class Terminal {
     int fd = -1;
     std::string peer;
     MessageFramer input;
+    size_t input_counted = 0;  // its framer's footprint, as counted in input_bytes_
     std::deque<Piece> output;
     size_t output_bytes = 0;  // unsent answer bytes and the bookkeeping of their pieces
     EventLoop::TimerId output_timer = 0;
@@ -135,6 +163,10 @@ class Terminal {
   void PumpOutput(uint64_t id);
   Next SendDueOutput(Connection& connection);
   void UpdateEvents(Connection& connection);
+  // Counts the connection's framer again.
+  void CountInput(Connection& connection);
+  void EnforceInputLimit();
+  void EnforceOutputLimit();
   void CloseConnection(uint64_t id, const char* why);
   void CloseAllConnections(const char* why);
 
@@ -165,6 +197,12 @@ class Terminal {
   std::chrono::milliseconds accept_backoff_{0};
   std::map<uint64_t, std::unique_ptr<Connection>> connections_;
   uint64_t next_connection_id_ = 1;
+  size_t input_bytes_ = 0;  // sum of the connections' input_counted
+  EventLoop::TimerId input_limit_timer_ = 0;
+  size_t closed_over_output_limit_ = 0;
+  size_t closed_over_input_budget_ = 0;
+  size_t output_bytes_ = 0;  // sum of the connections' output_bytes
+  EventLoop::TimerId output_limit_timer_ = 0;
   EventLoop::TimerId reboot_timer_ = 0;
   int failed_relistens_ = 0;  // after a reboot, while the address is taken
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 #include <span>
+#include <string>
+#include <utility>
 
 namespace ovsim {
 namespace {
@@ -85,6 +87,24 @@ std::string LowerCase(const char* text) {
   return lower;
 }
 
+// Bookkeeping of one stored entry beyond its name and printed value: the hash
+// node, the key string and the allocations around them.
+constexpr size_t kEntryOverheadBytes = 64;
+
+size_t CountItems(const cJSON* item) {
+  size_t count = 1;
+  for (const cJSON* child = item->child; child != nullptr; child = child->next)
+    count += CountItems(child);
+  return count;
+}
+
+// What storing value under name costs, as TerminalConfig::StoredBytes() counts it.
+// The printed length is what a dump holding the value sends.
+size_t EntryBytes(const std::string& name, const cJSON& value) {
+  return name.size() + PrintCompact(&value).size() + CountItems(&value) * sizeof(cJSON) +
+         kEntryOverheadBytes;
+}
+
 // Non-zero numbers and true count as "on", like the terminal's own switches.
 bool IsOn(const cJSON* item) {
   return (cJSON_IsNumber(item) && item->valuedouble != 0) || cJSON_IsTrue(item);
@@ -109,10 +129,14 @@ std::string Section(const char* marker, const TerminalConfig& config,
 
 TerminalConfig::TerminalConfig(const TerminalIdentity& identity) : identity_(identity) {
   ResetToFactory();
+  for (const auto& [name, entry] : stored_)
+    factory_bytes_.emplace(name, entry.bytes);
+  factory_total_bytes_ = stored_bytes_;
 }
 
 void TerminalConfig::ResetToFactory() {
   stored_.clear();
+  stored_bytes_ = 0;
   Store("server_port", OrThrow(cJSON_CreateNumber(8080)));
   Store("server_ip", OrThrow(cJSON_CreateString("192.168.1.100")));
   Store("3rd_record_url", OrThrow(cJSON_CreateString("")));
@@ -127,31 +151,80 @@ void TerminalConfig::ResetToFactory() {
     Store(number.name, OrThrow(cJSON_CreateNumber(number.value)));
 }
 
-void TerminalConfig::Store(std::string lower_case_name, JsonPtr value) {
-  stored_.insert_or_assign(std::move(lower_case_name), std::move(value));
+void TerminalConfig::Store(std::string lower_case_name, JsonPtr value, size_t bytes) {
+  auto [it, inserted] = stored_.try_emplace(std::move(lower_case_name));
+  if (!inserted)
+    stored_bytes_ -= it->second.bytes;
+  it->second = Entry{std::move(value), bytes};
+  stored_bytes_ += bytes;
 }
 
-bool TerminalConfig::Apply(const cJSON& config) {
+void TerminalConfig::Store(std::string lower_case_name, JsonPtr value) {
+  const size_t bytes = EntryBytes(lower_case_name, *value);
+  Store(std::move(lower_case_name), std::move(value), bytes);
+}
+
+bool TerminalConfig::Apply(const cJSON& config, std::string* refusal) {
   if (!cJSON_IsObject(&config))
     return false;
-  if (IsOn(cJSON_GetObjectItem(&config, "dev_reset")))
-    ResetToFactory();
+  const bool reset = IsOn(cJSON_GetObjectItem(&config, "dev_reset"));
 
-  // One table growth up front instead of many while the members go in.
-  stored_.reserve(stored_.size() + static_cast<size_t>(cJSON_GetArraySize(&config)));
+  // The last member of each name, and what storing it costs. Names are matched
+  // without regard to case, like the tool matches what terminals send.
+  struct Incoming {
+    const cJSON* member;
+    size_t bytes;
+  };
+  std::unordered_map<std::string, Incoming> incoming;
+  incoming.reserve(static_cast<size_t>(cJSON_GetArraySize(&config)));
   for (const cJSON* member = config.child; member != nullptr; member = member->next) {
     std::string name = LowerCase(member->string);
     if (name.empty() || name == "dev_reset")
       continue;
-    // Names are matched without regard to case, like the tool matches what terminals send.
-    Store(std::move(name), OrThrow(cJSON_Duplicate(member, true)));
+    const size_t bytes = EntryBytes(name, *member);
+    incoming.insert_or_assign(std::move(name), Incoming{member, bytes});
   }
+
+  // What would be stored afterwards, before anything changes.
+  size_t names = reset ? factory_bytes_.size() : stored_.size();
+  size_t bytes = reset ? factory_total_bytes_ : stored_bytes_;
+  for (const auto& [name, entry] : incoming) {
+    size_t replaced = 0;
+    bool known = false;
+    if (reset) {
+      const auto found = factory_bytes_.find(name);
+      known = found != factory_bytes_.end();
+      replaced = known ? found->second : 0;
+    } else {
+      const auto found = stored_.find(name);
+      known = found != stored_.end();
+      replaced = known ? found->second.bytes : 0;
+    }
+    if (!known)
+      ++names;
+    bytes = bytes - replaced + entry.bytes;
+  }
+  if (names > kMaxStoredNames || bytes > kMaxStoredBytes) {
+    if (refusal != nullptr) {
+      *refusal = names > kMaxStoredNames
+                     ? "more than " + std::to_string(kMaxStoredNames) + " names"
+                     : "more than " + std::to_string(kMaxStoredBytes) + " bytes";
+    }
+    return false;
+  }
+
+  if (reset)
+    ResetToFactory();
+  // One table growth up front instead of many while the members go in.
+  stored_.reserve(names);
+  for (auto& [name, entry] : incoming)
+    Store(name, OrThrow(cJSON_Duplicate(entry.member, true)), entry.bytes);
   return true;
 }
 
 const cJSON* TerminalConfig::Find(const char* request_name) const {
   const auto found = stored_.find(LowerCase(request_name));
-  return found == stored_.end() ? nullptr : found->second.get();
+  return found == stored_.end() ? nullptr : found->second.value.get();
 }
 
 std::string TerminalConfig::ServerUrl() const {

@@ -33,8 +33,14 @@
 //                    camera_detect_type, live_type, upload_image_type, mask_flag
 // Members the terminal stores but does not report (timezone, temp_warning_value,
 // 3rd_record_url, set_config_by_qr_switch and unknown ones) stay out of the dump.
+//
+// What is stored is bounded, whatever peers send: at most kMaxStoredNames names
+// and kMaxStoredBytes bytes as StoredBytes() counts them. A request that would
+// pass either bound is refused as a whole and changes nothing; names already
+// stored can still be given new values that fit.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -47,11 +53,20 @@ class TerminalConfig {
  public:
   explicit TerminalConfig(const TerminalIdentity& identity);
 
+  static constexpr size_t kMaxStoredNames = 10000;
+  static constexpr size_t kMaxStoredBytes = size_t{2} << 20;
+
   void ResetToFactory();
 
   // Merges the members of a set-config request's "data"."config" object.
-  // Returns false (and changes nothing) when config is not an object.
-  bool Apply(const cJSON& config);
+  // Returns false (and changes nothing) when config is not an object or the
+  // result would pass a bound; *refusal then says which ("more than 10000 names").
+  bool Apply(const cJSON& config, std::string* refusal = nullptr);
+
+  // What is stored: names, and bytes counted as each name, its value printed on
+  // one line, a cJSON item per value and a fixed cost per entry.
+  size_t StoredNames() const { return stored_.size(); }
+  size_t StoredBytes() const { return stored_bytes_; }
 
   // "tcp://192.168.1.100:8080": where the terminal reports to.
   std::string ServerUrl() const;
@@ -64,12 +79,22 @@ class TerminalConfig {
   const cJSON* Find(const char* request_name) const;
 
  private:
+  struct Entry {
+    JsonPtr value;
+    size_t bytes = 0;  // as StoredBytes() counts it, name included
+  };
+
+  void Store(std::string lower_case_name, JsonPtr value, size_t bytes);
   void Store(std::string lower_case_name, JsonPtr value);
 
   const TerminalIdentity& identity_;
   // By lower-case name: one hash lookup per member, where a cJSON object is a list
   // that every lookup walks.
-  std::unordered_map<std::string, JsonPtr> stored_;
+  std::unordered_map<std::string, Entry> stored_;
+  size_t stored_bytes_ = 0;
+  // The factory configuration's bytes by name, for a request that resets first.
+  std::unordered_map<std::string, size_t> factory_bytes_;
+  size_t factory_total_bytes_ = 0;
 };
 
 }  // namespace ovsim

@@ -67,11 +67,13 @@ TEST(ShellWords, SplitAsAPosixShellWouldWithoutRunningAnything) {
       {"s a\\ b \\; \\& \\'", {"s", "a b", ";", "&", "'"}, false, nullptr},
       {"s a\\\nb", {"s", "ab"}, false, nullptr},
       {"s a$ $/ x=$", {"s", "a$", "$/", "x=$"}, false, nullptr},
-      {"s *.zip ?[ab] {x} ! a~ a#b",
-       {"s", "*.zip", "?[ab]", "{x}", "!", "a~", "a#b"},
+      {"s {x} ! a~ a#b ] a]b", {"s", "{x}", "!", "a~", "a#b", "]", "a]b"}, false, nullptr},
+      // Quoted or escaped pattern characters are ordinary.
+      {"s '*.zip' \"?[ab]\" \\* \\? \\[ a\\*b",
+       {"s", "*.zip", "?[ab]", "*", "?", "[", "a*b"},
        false,
        nullptr},
-      {"s a #comment ; reboot", {"s", "a"}, false, nullptr},
+      {"s a #comment ; reboot *", {"s", "a"}, false, nullptr},
       {"s ''#x", {"s", "#x"}, false, nullptr},
       // A name with a blank, unquoted: two arguments.
       {"/customer/start_wifi3.sh my net WPA pw&",
@@ -104,6 +106,16 @@ TEST(ShellWords, SplitAsAPosixShellWouldWithoutRunningAnything) {
       {"a $1", {}, false, "parameter expansion $"},
       {"a \"$x\"", {}, false, "parameter expansion $ inside double quotes"},
       {"a ~root", {}, false, "tilde expansion ~"},
+      // Unquoted pattern characters: the words would be the terminal's matching file names.
+      {"echo *.txt", {}, false, "pathname expansion *"},
+      {"ls /customer/*", {}, false, "pathname expansion *"},
+      {"a file?", {}, false, "pathname expansion ?"},
+      {"a [ab]", {}, false, "pathname expansion ["},
+      {"a x[", {}, false, "pathname expansion ["},
+      {"a 'q'*", {}, false, "pathname expansion *"},
+      {"a \"*\"?", {}, false, "pathname expansion ?"},
+      {"a \\**", {}, false, "pathname expansion *"},
+      {"a x=*", {}, false, "pathname expansion *"},
       {"a 'open", {}, false, "unterminated single quote"},
       {"a \"open", {}, false, "unterminated double quote"},
       {"a \"x\\\"", {}, false, "unterminated double quote"},
@@ -158,8 +170,9 @@ TEST(SimAdapter, ProtocolAndLanguageAreStoredAndShownInEveryAnswer) {
   TerminalClient client(sim.Host(), sim.Port());
   struct Step {
     std::string request;
-    const char* answer;
+    std::string answer;
   };
+  const std::string longest(256, 'p');
   const Step steps[] = {
       // Neither member: nothing changes, the factory values show.
       {Request("set_adaptation_proto_req", 0),
@@ -179,9 +192,24 @@ TEST(SimAdapter, ProtocolAndLanguageAreStoredAndShownInEveryAnswer) {
        R"({"type":"set_language_rsp","seq":1,"code":1,"msg":"no \"language_name\" string"})"},
       {Request("set_language_req", 2, {{"language_name", "language_3rd"}}),
        R"({"type":"set_language_rsp","seq":2,"code":0,"language_name":"language_3rd"})"},
+      // Names are kept up to 256 bytes; a longer one changes nothing.
+      {Request("set_adaptation_proto_req", 5, {{"proto_name", longest}}),
+       R"({"type":"set_adaptation_proto_rsp","seq":5,"code":0,"proto_name":")" + longest +
+           R"(","3rd_name":"3rd_weigen"})"},
+      {Request("set_adaptation_proto_req", 6, {{"3rd_name", longest + "x"}}),
+       R"({"type":"set_adaptation_proto_rsp","seq":6,"code":1,"msg":"\"3rd_name\" longer than 256 bytes"})"},
+      {Request("set_adaptation_proto_req", 7, {{"proto_name", longest + "x"}}),
+       R"({"type":"set_adaptation_proto_rsp","seq":7,"code":1,"msg":"\"proto_name\" longer than 256 bytes"})"},
+      {Request("set_language_req", 3, {{"language_name", longest + "x"}}),
+       R"({"type":"set_language_rsp","seq":3,"code":1,"msg":"\"language_name\" longer than 256 bytes"})"},
+      {Request("set_language_req", 4),
+       R"({"type":"set_language_rsp","seq":4,"code":1,"msg":"no \"language_name\" string"})"},
+      {Request("set_adaptation_proto_req", 8),
+       R"({"type":"set_adaptation_proto_rsp","seq":8,"code":0,"proto_name":")" + longest +
+           R"(","3rd_name":"3rd_weigen"})"},
   };
   for (const Step& step : steps) {
-    SCOPED_TRACE(step.request);
+    SCOPED_TRACE(step.request.substr(0, 200));
     EXPECT_EQ(Exchange(client, step.request), step.answer);
   }
 }
@@ -189,13 +217,23 @@ TEST(SimAdapter, ProtocolAndLanguageAreStoredAndShownInEveryAnswer) {
 TEST(SimAdapter, ShellLinesAreAnsweredWithTheirWordsAndNeverRun) {
   SimProcess sim({"--listen", "127.0.0.1:0"});
   TerminalClient client(sim.Host(), sim.Port());
-  const std::pair<std::string, const char*> steps[] = {
+  const std::pair<std::string, std::string> steps[] = {
       {ShellRequest("/customer/start_wifi3.sh 'my net' '' 'it'\\''s'&", 0),
        R"({"type":"shell_cmd_rsp","seq":0,"code":0,"words":["/customer/start_wifi3.sh","my net","","it's"],"background":true})"},
       {ShellRequest("ls -l /tmp", 7),
        R"({"type":"shell_cmd_rsp","seq":7,"code":0,"words":["ls","-l","/tmp"],"background":false})"},
       {ShellRequest("", 8),
        R"({"type":"shell_cmd_rsp","seq":8,"code":0,"words":[],"background":false})"},
+      {ShellRequest("echo *.txt", 12),
+       R"({"type":"shell_cmd_rsp","seq":12,"code":1,"msg":"pathname expansion *"})"},
+      {ShellRequest("echo '*.txt' \\?", 13),
+       R"({"type":"shell_cmd_rsp","seq":13,"code":0,"words":["echo","*.txt","?"],"background":false})"},
+      // Over-long lines are refused before they are read.
+      {ShellRequest(std::string(131072, 'a'), 14),
+       R"({"type":"shell_cmd_rsp","seq":14,"code":0,"words":[")" + std::string(131072, 'a') +
+           R"("],"background":false})"},
+      {ShellRequest(std::string(131073, 'a'), 15),
+       R"({"type":"shell_cmd_rsp","seq":15,"code":1,"msg":"command line longer than 131072 bytes"})"},
       // What the unquoted line of old would have made the terminal run.
       {ShellRequest("/customer/start_wifi3.sh x; reboot WPA pw&", 9),
        R"({"type":"shell_cmd_rsp","seq":9,"code":1,"msg":"control operator ;"})"},
@@ -206,7 +244,7 @@ TEST(SimAdapter, ShellLinesAreAnsweredWithTheirWordsAndNeverRun) {
        R"({"type":"shell_cmd_rsp","seq":11,"code":1,"msg":"no \"cmd\" string"})"},
   };
   for (const auto& [request, answer] : steps) {
-    SCOPED_TRACE(request);
+    SCOPED_TRACE(request.substr(0, 200));
     EXPECT_EQ(Exchange(client, request), answer);
   }
 }

@@ -24,13 +24,14 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// A set-config request with `members` numbered members and then "DEV_NAME":dev_name,
+// A set-config request with `members` numbered members, named m0 to m<names - 1> over
+// and over (a terminal stores at most 10,000 names), and then "DEV_NAME":dev_name,
 // printed compactly so 100,000 members fit one message (about 1.2 MB).
-std::string HugeSetConfig(int members, const std::string& dev_name, int seq) {
+std::string HugeSetConfig(int members, int names, const std::string& dev_name, int seq) {
   std::string text = R"({"type":"set_config_req","version":"1.0","seq":)" + std::to_string(seq) +
                      R"(,"data":{"config":{)";
   for (int i = 0; i < members; ++i)
-    text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"m" + std::to_string(i % names) + "\":" + std::to_string(i) + ",";
   return text + R"("DEV_NAME":")" + dev_name + R"("}}})";
 }
 
@@ -48,7 +49,7 @@ TEST(SimLoad, AHundredThousandMembersAreStoredWhileOthersAreServed) {
   TerminalClient big(sim.Host(), sim.Port());
   TerminalClient other(sim.Host(), sim.Port());
   // The factory name comes first in the store, a member in another case last.
-  const std::string request = HugeSetConfig(100000, "after 100000 members", 1);
+  const std::string request = HugeSetConfig(100000, 9000, "after 100000 members", 1);
   ASSERT_LT(request.size(), 2097151u);
   big.SendMessage(request);
 
@@ -261,7 +262,7 @@ TEST(SimLoad, StopSignalIsServedPromptlyUnderLoad) {
   TempDir dir;
   const std::string record = dir.File("received.bin");
   SimProcess sim({"--listen", "127.0.0.1:0", "--record", record});
-  const std::string request = HugeSetConfig(100000, "busy", 1);
+  const std::string request = HugeSetConfig(100000, 9000, "busy", 1);
   std::vector<std::unique_ptr<TerminalClient>> clients;
   for (int i = 0; i < 4; ++i) {
     clients.push_back(std::make_unique<TerminalClient>(sim.Host(), sim.Port()));
