@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "models/common/text_check.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -152,6 +153,12 @@ int RequestAnswered(CliContext& context) {
 
 int ReportUsageError(const std::string& message) {
   (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  return kExitUsage;
+}
+
+int ReportUnwritableText(const std::string& what, const UnwritableCharacter& character) {
+  (void)fprintf(stderr, "ovconfigctl: %s: %s\n", what.c_str(),
+                UnwritableCharacterMessage(character, LayoutLanguage::English).c_str());
   return kExitUsage;
 }
 

@@ -193,6 +193,10 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
   const std::vector<std::string>& terminals = arguments.positional;
   if (!CheckTerminalAddresses(terminals))
     return kExitUsage;
+  // A character the code page lacks would point the terminals at another server.
+  if (const auto unwritable =
+          FirstUnwritableCharacter(TypedText(*arguments.Value("--server")), TextDestination::CodePage))
+    return ReportUnwritableText("--server", *unwritable);
   ServerSetting setting;
   if (const char* refusal =
           CheckServerSetting(*arguments.Value("--server"), *arguments.Value("--port"), &setting)) {

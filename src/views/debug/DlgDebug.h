@@ -51,6 +51,8 @@ class DlgDebug : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   LayoutLanguage layout_;
+  // The window's own layout language, for the messages the page adds.
+  LayoutLanguage windowLayout_;
   DeviceSession* session_ = nullptr;
   ConsoleHistory history_;
   CalibrationNotices calibrationNotices_;
