@@ -104,8 +104,8 @@ int NotSent(const CliContext& context, const SendOutcome& outcome) {
 std::chrono::milliseconds TimeLeft(const CliContext& context) {
   if (context.watched.name.empty())
     return WaitLimit(context);
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-      context.watched.deadline - std::chrono::steady_clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(context.watched.deadline -
+                                                                 std::chrono::steady_clock::now());
   return std::max(left, std::chrono::milliseconds(0));
 }
 
@@ -137,8 +137,7 @@ int RequestDelivered(CliContext& context) {
 }
 
 bool LostBeforeAnswer(const CliContext& context) {
-  return context.connectionLost &&
-         context.session.TextsReceived() == context.watched.textsBefore;
+  return context.connectionLost && context.session.TextsReceived() == context.watched.textsBefore;
 }
 
 int RequestAnswered(CliContext& context) {

@@ -136,9 +136,9 @@ int RunSetConfig(CliContext& context, const CliArguments& arguments) {
   const ValidationOutcome outcome = ValidateConfigForm(state.config, state.simpleMode != 0);
   if (!outcome.Passed()) {
     if (outcome.unwritable) {
-      (void)fprintf(stderr, "ovconfigctl: %s: %s: %s\n", path.c_str(),
-                    FormFileKeyOf(outcome.unwritableField),
-                    UnwritableCharacterMessage(*outcome.unwritable, LayoutLanguage::English).c_str());
+      (void)fprintf(
+          stderr, "ovconfigctl: %s: %s: %s\n", path.c_str(), FormFileKeyOf(outcome.unwritableField),
+          UnwritableCharacterMessage(*outcome.unwritable, LayoutLanguage::English).c_str());
     } else {
       (void)fprintf(stderr, "%s\n", outcome.message);
     }

@@ -194,8 +194,8 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
   if (!CheckTerminalAddresses(terminals))
     return kExitUsage;
   // A character the code page lacks would point the terminals at another server.
-  if (const auto unwritable =
-          FirstUnwritableCharacter(TypedText(*arguments.Value("--server")), TextDestination::CodePage))
+  if (const auto unwritable = FirstUnwritableCharacter(TypedText(*arguments.Value("--server")),
+                                                       TextDestination::CodePage))
     return ReportUnwritableText("--server", *unwritable);
   ServerSetting setting;
   if (const char* refusal =
@@ -216,8 +216,9 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
   settings.jobs = arguments.Number("--jobs", 1);
   EngineStop stop;
   context.printer.SetPrinting(true);
-  const EngineRun run = RunOperation(terminals, SetConfigOperation(request, arguments.Has("--reboot")),
-                                     settings, SaveToAllEvents(lines, std::move(hooks)), stop);
+  const EngineRun run =
+      RunOperation(terminals, SetConfigOperation(request, arguments.Has("--reboot")), settings,
+                   SaveToAllEvents(lines, std::move(hooks)), stop);
   context.printer.SetPrinting(false);
   const SaveToAllSummary summary = Summarize(run);
   (void)fprintf(stderr,

@@ -12,7 +12,8 @@ const LayoutText TextShellSyntaxMessage = {{
     "as a command character.",
     "%1 在终端的代码页中以字节 %2 结尾，终端的 shell 会把该字节当作命令字符。",
     "%1 在終端的代碼頁中以位元組 %2 結尾，終端的 shell 會把該位元組當作命令字元。",
-    "%1 は端末のコードページではバイト %2 で終わり、端末のシェルはそれをコマンドの記号として読みます。",
+    "%1 は端末のコードページではバイト %2 "
+    "で終わり、端末のシェルはそれをコマンドの記号として読みます。",
 }};
 
 const LayoutText TextNotFaithfulUtf8Message = {{

@@ -591,7 +591,8 @@ std::optional<size_t> FirstInvalidUtf8Byte(std::string_view text) {
 std::string CharacterName(char32_t codePoint) {
   char number[16];
   (void)snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(codePoint));
-  const bool showable = codePoint >= 0x20 && codePoint != 0x7F && !(codePoint >= 0x80 && codePoint < 0xA0) &&
+  const bool showable = codePoint >= 0x20 && codePoint != 0x7F &&
+                        !(codePoint >= 0x80 && codePoint < 0xA0) &&
                         !(codePoint >= 0xD800 && codePoint <= 0xDFFF) && codePoint <= 0x10FFFF;
   if (!showable)
     return number;

@@ -102,11 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "ovconfigctl: PASSWORD: \"\xC3\xB1\" (U+00F1) cannot be written in the "
                         "terminal's code page.\n",
                         ""},
-        RefusedTextCase{"SaveServerEmoji",
-                        {"save-server", "--server", "10.0.0.\xF0\x9F\x98\x80", "--port", "80",
-                         "TERMINAL"},
-                        std::string("ovconfigctl: --server: ") + kEmojiNotInCodePage + "\n",
-                        ""},
+        RefusedTextCase{
+            "SaveServerEmoji",
+            {"save-server", "--server", "10.0.0.\xF0\x9F\x98\x80", "--port", "80", "TERMINAL"},
+            std::string("ovconfigctl: --server: ") + kEmojiNotInCodePage + "\n",
+            ""},
         RefusedTextCase{"SetConfigUnreadableServer",
                         {"set-config", "FORM"},
                         "ovconfigctl: FORM: edit_server_ip: \"\xEF\xBF\xBD\" (U+FFFD) cannot be "

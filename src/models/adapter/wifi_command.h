@@ -12,8 +12,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "support/text_encoding.h"
@@ -66,9 +66,9 @@ struct WifiCommandLine {
 // Checks that every character of the fields has a form in the system code page
 // (the network name first, then the encryption type, then the password; the
 // shell-syntax bytes need no check, every field is quoted), converts the
-// fields to the system code page (WideToAnsi), checks their lengths (the network name first, then the encryption type, then the
-// password) and builds the command line: the script, a blank, each quoted
-// field followed by a blank but the last, and a closing "&".
+// fields to the system code page (WideToAnsi), checks their lengths (the network name first, then
+// the encryption type, then the password) and builds the command line: the script, a blank, each
+// quoted field followed by a blank but the last, and a closing "&".
 WifiCommandLine BuildWifiCommandLine(const WifiFields& fields);
 
 // Logs the command line, then "\n", then sends it as "shell_cmd".

@@ -13,5 +13,4 @@
 
 // What is said about the character, in the layout's language (UTF-8), from
 // the texts of resources/text_check_texts.h.
-std::string UnwritableCharacterMessage(const UnwritableCharacter& character,
-                                       LayoutLanguage layout);
+std::string UnwritableCharacterMessage(const UnwritableCharacter& character, LayoutLanguage layout);

@@ -208,9 +208,12 @@ ValidationOutcome ValidateConfigForm(const ConfigForm& form, bool simpleMode) {
     TextDestination destination;
     bool sent;
   } texts[] = {
-      {config_page::IDC_SERVER_IP, form.serverIp, kAddressFieldChars, TextDestination::CodePage, true},
-      {config_page::IDC_DEVICE_NAME, form.deviceName, kParameterFieldChars, TextDestination::Utf8, !simpleMode},
-      {config_page::IDC_RECORD_URL, form.recordUrl, kLongFieldChars, TextDestination::CodePage, true},
+      {config_page::IDC_SERVER_IP, form.serverIp, kAddressFieldChars, TextDestination::CodePage,
+       true},
+      {config_page::IDC_DEVICE_NAME, form.deviceName, kParameterFieldChars, TextDestination::Utf8,
+       !simpleMode},
+      {config_page::IDC_RECORD_URL, form.recordUrl, kLongFieldChars, TextDestination::CodePage,
+       true},
   };
   for (const auto& text : texts) {
     if (!text.sent)

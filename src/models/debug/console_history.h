@@ -47,6 +47,7 @@ std::optional<UnwritableCharacter> CheckConsoleLine(std::u16string_view consoleT
 // code page; when that is empty nothing happens. Otherwise the line is
 // remembered, logged (the line, then "\n") and sent as a shell request, with no
 // connection test of its own (SendToTerminal logs "not connected\n" after the
-// line). A line CheckConsoleLine refuses is neither sent, logged nor remembered. Returns whether a line went, so the console is to be emptied.
+// line). A line CheckConsoleLine refuses is neither sent, logged nor remembered. Returns whether a
+// line went, so the console is to be emptied.
 bool SubmitConsoleLine(DeviceSession& session, ConsoleHistory& history,
                        std::u16string_view consoleText);

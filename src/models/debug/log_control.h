@@ -6,8 +6,8 @@
 // its own members in a fixed order, sent with its NUL through the session.
 #pragma once
 
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "session/request.h"

@@ -18,13 +18,13 @@
 
 #include "models/adapter/adapter_requests.h"
 #include "models/adapter/wifi_command.h"
-#include "views/common/text_refusal.h"
-#include "views/common/view_support.h"
 #include "models/upload/package_upload.h"
 #include "resources/adapter_page_texts.h"
 #include "resources/language_tables.h"
 #include "resources/package_texts.h"
 #include "session/device_session.h"
+#include "views/common/text_refusal.h"
+#include "views/common/view_support.h"
 
 using namespace adapter_page;
 

@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "views/common/dialogs.h"
-#include "views/common/view_support.h"
 #include "models/common/text_check.h"
 #include "models/config/config_dump.h"
 #include "models/config/config_validation.h"
@@ -23,6 +21,8 @@
 #include "resources/config_page_texts.h"
 #include "resources/language_tables.h"
 #include "session/device_session.h"
+#include "views/common/dialogs.h"
+#include "views/common/view_support.h"
 
 using namespace config_page;
 

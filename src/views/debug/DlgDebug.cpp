@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "views/common/dialogs.h"
-#include "views/common/text_refusal.h"
-#include "views/common/view_support.h"
-#include "views/debug/debug_ids.h"
 #include "resources/debug_page_texts.h"
 #include "resources/language_tables.h"
 #include "resources/main_window_texts.h"
 #include "session/device_session.h"
+#include "views/common/dialogs.h"
+#include "views/common/text_refusal.h"
+#include "views/common/view_support.h"
+#include "views/debug/debug_ids.h"
 
 using namespace debug_page;
 
@@ -152,8 +152,7 @@ void DlgDebug::RunButton(int id) {
       SaveLogToFile();
       break;
     case IDC_TAG_OPEN:
-    case IDC_TAG_CLOSE:
-    {
+    case IDC_TAG_CLOSE: {
       // Whatever the field shows is sent, an item or a typed tag.
       auto* tagField = FindControl<QComboBox>(this, IDC_LOG_TAG);
       const std::u16string tag = ToU16(tagField->currentText());

@@ -19,15 +19,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "views/common/dialogs.h"
-#include "views/common/text_refusal.h"
-#include "views/common/view_support.h"
-#include "views/terminals/terminal_list_model.h"
 #include "models/terminals/terminals_page_model.h"
 #include "resources/language_tables.h"
 #include "resources/terminals_page_texts.h"
 #include "session/device_session.h"
 #include "support/text_encoding.h"
+#include "views/common/dialogs.h"
+#include "views/common/text_refusal.h"
+#include "views/common/view_support.h"
+#include "views/terminals/terminal_list_model.h"
 
 using namespace terminals_page;
 

@@ -40,9 +40,8 @@ TEST(UnwritableCharacterMessageTest, NamesTheCharacterInTheLayoutsLanguage) {
 }
 
 TEST(UnwritableCharacterMessageTest, EveryLayoutHasEachMessage) {
-  for (const TextProblem problem :
-       {TextProblem::NoCodePageForm, TextProblem::ShellSyntaxTrailByte,
-        TextProblem::NotFaithfulUtf8}) {
+  for (const TextProblem problem : {TextProblem::NoCodePageForm, TextProblem::ShellSyntaxTrailByte,
+                                    TextProblem::NotFaithfulUtf8}) {
     const UnwritableCharacter character{problem, 0, U'\u6771', "\x96|"};
     for (int layout = 0; layout < kLayoutLanguageCount; ++layout) {
       const std::string message =
