@@ -65,6 +65,10 @@ int RunWifi(CliContext& context, const CliArguments& arguments) {
       // Arguments arrive in the locale's encoding (UTF-8), as if typed into the page.
       BuildWifiCommandLine(
           {TypedText(arguments[0]), TypedText(arguments[1]), TypedText(arguments[2])});
+  if (built.unwritable) {
+    const char* names[] = {"SSID", "ENCRYPTION", "PASSWORD"};
+    return ReportUnwritableText(names[static_cast<int>(built.unwritableField)], *built.unwritable);
+  }
   if (built.refusal != nullptr) {
     (void)fprintf(stderr, "ovconfigctl: %s", built.refusal);
     return kExitUsage;

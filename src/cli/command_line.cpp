@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdio>
+#include <optional>
 
 #include "session/device_session.h"
 #include "support/text_encoding.h"
@@ -304,6 +306,13 @@ std::string CliHelpText(const std::vector<CliCommand>& commands) {
 }
 
 std::u16string TypedText(const std::string& argument) {
+  if (const std::optional<size_t> bad = FirstInvalidUtf8Byte(argument)) {
+    // The argument as far as it reads, then the byte that does not.
+    char byte[8];
+    (void)snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(argument[*bad]));
+    throw CliRefusedText("\"" + argument.substr(0, *bad) + "...\": byte " + byte +
+                         " is not UTF-8 text and cannot be written in the terminal's code page");
+  }
   try {
     return Utf8ToWide(argument);
   } catch (const std::runtime_error& error) {

@@ -145,6 +145,14 @@ class CliUsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Text the terminal would not get as typed; main says only the message.
+class CliRefusedText : public CliUsageError {
+ public:
+  using CliUsageError::CliUsageError;
+};
+
 // A command-line argument as the window's field would hold it typed (the
-// locale's encoding is UTF-8). Throws CliUsageError when it cannot be converted.
+// locale's encoding is UTF-8). Throws CliUsageError when it cannot be
+// converted, and CliRefusedText when it is not UTF-8: its bytes would reach
+// the terminal as "?".
 std::u16string TypedText(const std::string& argument);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "models/common/text_check.h"
 #include "support/text_encoding.h"
 
 namespace {
@@ -103,8 +104,8 @@ int NotSent(const CliContext& context, const SendOutcome& outcome) {
 std::chrono::milliseconds TimeLeft(const CliContext& context) {
   if (context.watched.name.empty())
     return WaitLimit(context);
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-      context.watched.deadline - std::chrono::steady_clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(context.watched.deadline -
+                                                                 std::chrono::steady_clock::now());
   return std::max(left, std::chrono::milliseconds(0));
 }
 
@@ -136,8 +137,7 @@ int RequestDelivered(CliContext& context) {
 }
 
 bool LostBeforeAnswer(const CliContext& context) {
-  return context.connectionLost &&
-         context.session.TextsReceived() == context.watched.textsBefore;
+  return context.connectionLost && context.session.TextsReceived() == context.watched.textsBefore;
 }
 
 int RequestAnswered(CliContext& context) {
@@ -152,6 +152,12 @@ int RequestAnswered(CliContext& context) {
 
 int ReportUsageError(const std::string& message) {
   (void)fprintf(stderr, "ovconfigctl: %s (see ovconfigctl --help)\n", message.c_str());
+  return kExitUsage;
+}
+
+int ReportUnwritableText(const std::string& what, const UnwritableCharacter& character) {
+  (void)fprintf(stderr, "ovconfigctl: %s: %s\n", what.c_str(),
+                UnwritableCharacterMessage(character, LayoutLanguage::English).c_str());
   return kExitUsage;
 }
 

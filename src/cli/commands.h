@@ -83,6 +83,7 @@
 #include "models/config/terminal_commands.h"
 #include "session/device_session.h"
 #include "session/executor.h"
+#include "support/text_encoding.h"
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitNoAnswer = 1;
@@ -132,6 +133,10 @@ DeviceSession::Hooks PrinterHooks(CliContext& context);
 // Says "ovconfigctl: MESSAGE (see ovconfigctl --help)" on standard error and
 // returns kExitUsage.
 int ReportUsageError(const std::string& message);
+
+// Says "ovconfigctl: WHAT: MESSAGE" on standard error, MESSAGE naming a
+// character that cannot go to the terminal as typed, and returns kExitUsage.
+int ReportUnwritableText(const std::string& what, const UnwritableCharacter& character);
 
 // ReportUsageError with the running command's usage line, for an argument
 // whose meaning the command checks itself.

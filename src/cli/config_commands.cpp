@@ -7,16 +7,32 @@
 #include <cstdio>
 #include <cstring>
 
+#include "models/common/text_check.h"
 #include "models/config/config_dump.h"
 #include "models/config/config_validation.h"
 #include "models/config/set_config_request.h"
 #include "models/settings/settings_file.h"
+#include "models/settings/settings_keys.h"
 #include "resources/language.h"
 #include "session/answer.h"
 #include "session/request.h"
 #include "support/file_replace.h"
 
 namespace {
+
+// The form file's key of a text field the checks name by control ID.
+const char* FormFileKeyOf(int field) {
+  switch (field) {
+    case config_page::IDC_SERVER_IP:
+      return settings_key::kServerIp;
+    case config_page::IDC_DEVICE_NAME:
+      return settings_key::kDeviceName;
+    case config_page::IDC_RECORD_URL:
+      return settings_key::kRecordUrl;
+    default:
+      return "form";
+  }
+}
 
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
@@ -119,7 +135,13 @@ int RunSetConfig(CliContext& context, const CliArguments& arguments) {
   }
   const ValidationOutcome outcome = ValidateConfigForm(state.config, state.simpleMode != 0);
   if (!outcome.Passed()) {
-    (void)fprintf(stderr, "%s\n", outcome.message);
+    if (outcome.unwritable) {
+      (void)fprintf(
+          stderr, "ovconfigctl: %s: %s: %s\n", path.c_str(), FormFileKeyOf(outcome.unwritableField),
+          UnwritableCharacterMessage(*outcome.unwritable, LayoutLanguage::English).c_str());
+    } else {
+      (void)fprintf(stderr, "%s\n", outcome.message);
+    }
     return kExitUsage;
   }
   if (!terminals.empty()) {

@@ -181,6 +181,8 @@ int RunTag(CliContext& context, const CliArguments& arguments) {
     return ReportUsageError("TAG takes at most " + std::to_string(kTagFieldCharacters) +
                             " characters");
   }
+  if (const auto unwritable = CheckTagField(*tag))
+    return ReportUnwritableText("TAG", *unwritable);
 
   return SendAndShowAnswers(context, kSetTag, [&] {
     SwitchLogTag(context.session, targets, *tag, arguments[0] == "open");
@@ -196,6 +198,8 @@ int RunShell(CliContext& context, const CliArguments& arguments) {
   }
   if (WideToAnsi(*line).empty())
     return ReportUsageError("shell needs a line to send");
+  if (const auto unwritable = CheckConsoleLine(*line))
+    return ReportUnwritableText("LINE", *unwritable);
 
   return SendAndShowAnswers(context, kShellCommandType, [&] {
     ConsoleHistory history;  // the command line keeps none

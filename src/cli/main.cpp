@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
   // the program through abort() with a core dump; it ends with its reason instead.
   try {
     return Run(argc, argv);
+  } catch (const CliRefusedText& error) {
+    (void)fprintf(stderr, "ovconfigctl: %s\n", error.what());
+    return kExitUsage;
   } catch (const CliUsageError& error) {
     return ReportUsageError(error.what());
   } catch (const std::exception& error) {

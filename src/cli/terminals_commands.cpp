@@ -193,6 +193,10 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
   const std::vector<std::string>& terminals = arguments.positional;
   if (!CheckTerminalAddresses(terminals))
     return kExitUsage;
+  // A character the code page lacks would point the terminals at another server.
+  if (const auto unwritable = FirstUnwritableCharacter(TypedText(*arguments.Value("--server")),
+                                                       TextDestination::CodePage))
+    return ReportUnwritableText("--server", *unwritable);
   ServerSetting setting;
   if (const char* refusal =
           CheckServerSetting(*arguments.Value("--server"), *arguments.Value("--port"), &setting)) {
@@ -212,8 +216,9 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
   settings.jobs = arguments.Number("--jobs", 1);
   EngineStop stop;
   context.printer.SetPrinting(true);
-  const EngineRun run = RunOperation(terminals, SetConfigOperation(request, arguments.Has("--reboot")),
-                                     settings, SaveToAllEvents(lines, std::move(hooks)), stop);
+  const EngineRun run =
+      RunOperation(terminals, SetConfigOperation(request, arguments.Has("--reboot")), settings,
+                   SaveToAllEvents(lines, std::move(hooks)), stop);
   context.printer.SetPrinting(false);
   const SaveToAllSummary summary = Summarize(run);
   (void)fprintf(stderr,

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -542,4 +543,60 @@ std::string_view CutAnsiText(std::string_view text, size_t max_bytes) {
     end += length;
   }
   return text.substr(0, end);
+}
+
+std::optional<UnwritableCharacter> FirstUnwritableCharacter(std::u16string_view text,
+                                                            TextDestination destination) {
+  text = UpToFirstNul(text);
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t units = WideCharacterLength(text, pos);
+    const char32_t unit = text[pos];
+    const char32_t codePoint =
+        units == 2 ? 0x10000 + ((unit - 0xD800) << 10) + (text[pos + 1] - 0xDC00) : unit;
+    const bool loneSurrogate = units == 1 && (IsHighSurrogate(unit) || IsLowSurrogate(unit));
+    if (destination == TextDestination::Utf8) {
+      if (loneSurrogate || codePoint == kReplacementCharacter)
+        return UnwritableCharacter{TextProblem::NotFaithfulUtf8, pos, codePoint, {}};
+    } else if (codePoint >= 0x80) {
+      // One character at a time: '?' is only ever the code page's stand-in
+      // here, since '?' itself is ASCII.
+      std::string written = loneSurrogate ? std::string(1, kAnsiDefaultCharacter)
+                                          : WideToAnsi(text.substr(pos, units), 8);
+      if (written.size() == 1 && written[0] == kAnsiDefaultCharacter)
+        return UnwritableCharacter{TextProblem::NoCodePageForm, pos, codePoint, {}};
+      if (destination == TextDestination::ShellLine && written.size() == 2 &&
+          kShellSyntaxTrailBytes.find(written[1]) != std::string_view::npos) {
+        return UnwritableCharacter{TextProblem::ShellSyntaxTrailByte, pos, codePoint,
+                                   std::move(written)};
+      }
+    }
+    pos += units;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> FirstInvalidUtf8Byte(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const Utf8Character character = DecodeUtf8Character(text, pos);
+    if (character.code_point == kReplacementCharacter) {
+      // A well-formed U+FFFD (EF BF BD) is text like any other.
+      if (text.substr(pos, 3) != "\xEF\xBF\xBD")
+        return pos;
+    }
+    pos += character.length;
+  }
+  return std::nullopt;
+}
+
+std::string CharacterName(char32_t codePoint) {
+  char number[16];
+  (void)snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(codePoint));
+  const bool showable = codePoint >= 0x20 && codePoint != 0x7F &&
+                        !(codePoint >= 0x80 && codePoint < 0xA0) &&
+                        !(codePoint >= 0xD800 && codePoint <= 0xDFFF) && codePoint <= 0x10FFFF;
+  if (!showable)
+    return number;
+  char bytes[4];
+  const size_t length = EncodeUtf8(codePoint, bytes);
+  return "\"" + std::string(bytes, length) + "\" (" + number + ")";
 }

@@ -71,3 +71,45 @@ std::u16string_view CutWideText(std::u16string_view text, size_t max_units);
 // trail byte counts as one character even when the code page leaves the pair
 // unassigned, the way AnsiToWide reads it.
 std::string_view CutAnsiText(std::string_view text, size_t max_bytes);
+
+// Where a text is going, for FirstUnwritableCharacter.
+enum class TextDestination {
+  CodePage,   // converted with WideToAnsi into a request
+  ShellLine,  // the same, then read by the terminal's byte-oriented shell
+  Utf8,       // converted with WideToUtf8 (the device name)
+};
+
+// Why a character cannot go where it is going as typed.
+enum class TextProblem {
+  NoCodePageForm,        // WideToAnsi would write '?' in its place
+  ShellSyntaxTrailByte,  // its double-byte form ends in a byte a shell reads as syntax
+  NotFaithfulUtf8,       // an unpaired surrogate, or U+FFFD standing for unreadable input
+};
+
+struct UnwritableCharacter {
+  TextProblem problem;
+  size_t offset;        // UTF-16 units in front of it
+  char32_t codePoint;   // the character, or the surrogate unit on its own
+  std::string written;  // for ShellSyntaxTrailByte: its bytes in the code page
+};
+
+// The bytes a shell reads as its own syntax that are also trail bytes of
+// double-byte characters: inside a line such a character would run, pipe or
+// escape something other than what was typed.
+inline constexpr std::string_view kShellSyntaxTrailBytes = "\\`|{}[]~^";
+
+// The first character of text (up to its first NUL) that cannot be written
+// for the destination, or nullopt when every character can. For the code page,
+// a character it lacks and a lone surrogate count; for a shell line, also a
+// double-byte character whose second byte is in kShellSyntaxTrailBytes; for
+// UTF-8, a lone surrogate and U+FFFD (what a reading that failed leaves).
+std::optional<UnwritableCharacter> FirstUnwritableCharacter(std::u16string_view text,
+                                                            TextDestination destination);
+
+// The first byte of text that is not part of well-formed UTF-8, or nullopt.
+std::optional<size_t> FirstInvalidUtf8Byte(std::string_view text);
+
+// A character named for a message, in UTF-8: the character in double quotes
+// and its number, "😀" (U+1F600); a lone
+// surrogate or a control character only by its number ("U+D800").
+std::string CharacterName(char32_t codePoint);

@@ -179,6 +179,66 @@ TEST_F(DebugPageTest, EnterInTheConsoleLogsSendsAndEmptiesIt) {
   EXPECT_EQ(Page()->History().Entries(), std::deque<std::string>{"uptime"});
 }
 
+// A line or tag the terminal would not get as typed: a box names the
+// character, the focus goes to the field, the text stays, and nothing is sent,
+// logged or remembered; the next good line is the first thing the terminal gets.
+TEST_F(DebugPageTest, TextsTheTerminalWouldNotGetAsTypedAreRefusedWithABox) {
+  const std::string record = window.File("received.bin");
+  ovtest::SimProcess sim({"--listen", "127.0.0.1:0", "--record", record});
+  ConnectTo(sim.Address());
+  const QString paneBefore = PaneText();
+
+  TypeLine(QString::fromUtf8("echo \xE6\x9D\xB1reboot"));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].caption, ApplicationName());
+  EXPECT_EQ(dialogs.messages[0].text,
+            QString::fromUtf8("\"\xE6\x9D\xB1\" (U+6771) ends in the byte 0x7C \"|\" in the "
+                              "terminal's code page, which the terminal's shell would read as a "
+                              "command character."));
+  EXPECT_EQ(QApplication::focusWidget(), Console());
+  EXPECT_EQ(Console()->text(), QString::fromUtf8("echo \xE6\x9D\xB1reboot"));
+  EXPECT_EQ(Console()->cursorPosition(), 5);
+
+  Control<QCheckBox>(IDC_LOG_CORE)->setChecked(true);
+  Tag()->setCurrentIndex(-1);
+  Tag()->lineEdit()->setText(QString::fromUtf8("FT\xF0\x9F\x98\x80"));
+  Click(IDC_TAG_OPEN);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text,
+            QString::fromUtf8("\"\xF0\x9F\x98\x80\" (U+1F600) cannot be written in the terminal's "
+                              "code page."));
+  EXPECT_EQ(QApplication::focusWidget(), Tag());
+
+  EXPECT_EQ(PaneText(), paneBefore);
+  EXPECT_TRUE(Page()->History().Entries().empty());
+  TypeLine("uptime");
+  const std::string expected = DebugWire("shell_cmd", "uptime") + Nul();
+  EXPECT_TRUE(ovtest::WaitUntil([&] { return ovtest::ReadFileBytes(record) == expected; }))
+      << ovtest::ReadFileBytes(record);
+}
+
+TEST(DebugPageLayoutTest, TheRefusalSpeaksTheWindowsLanguage) {
+  ovtest::FakeDialogs dialogs;
+  ovtest::WindowFixture window{kUiLanguageChinaChinese, R"({"ui_debug": 1})"};
+  window->Tabs()->setCurrentWidget(window->DebugPage());
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* console = FindControl<QLineEdit>(window->DebugPage(), IDC_CONSOLE);
+  console->setText(QString::fromUtf8("echo \xF0\x9F\x98\x80"));
+  console->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(ovtest::WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return QApplication::focusWidget() == console;
+  }));
+  QTest::keyClick(console, Qt::Key_Return);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            QString::fromUtf8("\"\xF0\x9F\x98\x80\" (U+1F600) 无法用终端的代码页表示。"));
+  EXPECT_EQ(QApplication::focusWidget(), console);
+  EXPECT_TRUE(window->DebugPage()->History().Entries().empty());
+}
+
 TEST_F(DebugPageTest, UpAndDownRecallLinesFromAnyControlOfThePage) {
   for (const char* line : {"L1", "L2", "L3"})
     TypeLine(line);

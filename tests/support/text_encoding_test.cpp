@@ -617,3 +617,87 @@ TEST(TextEncodingConcurrencyTest, TwoThreadsConvertingAtOnceEachGetTheirOwnResul
 }
 
 }  // namespace
+
+namespace {
+
+struct UnwritableCase {
+  const char* name;
+  std::u16string text;
+  TextDestination destination;
+  std::optional<TextProblem> problem;  // nullopt: every character can go
+  size_t offset = 0;
+  char32_t codePoint = 0;
+  std::string written;  // the code-page bytes named for a shell-syntax byte
+};
+
+TEST(FirstUnwritableCharacterTest, TableOfCharacters) {
+  using D = TextDestination;
+  using P = TextProblem;
+  const UnwritableCase cases[] = {
+      {"ascii", u"echo hello | wc", D::ShellLine, std::nullopt, 0, 0, ""},
+      {"empty", u"", D::CodePage, std::nullopt, 0, 0, ""},
+      {"gbk cjk", u"表十能中文", D::CodePage, std::nullopt, 0, 0, ""},
+      {"gbk cjk in a shell line", u"echo 表十能中文", D::ShellLine, std::nullopt, 0, 0, ""},
+      {"e acute is in gbk", u"café", D::CodePage, std::nullopt, 0, 0, ""},
+      {"euro is 0x80", u"€", D::CodePage, std::nullopt, 0, 0, ""},
+      {"n tilde is not in gbk", u"niño", D::CodePage, P::NoCodePageForm, 2, U'ñ', ""},
+      {"emoji", u"caf\u00e9\U0001F600", D::CodePage, P::NoCodePageForm, 4, U'\U0001F600', ""},
+      {"emoji in utf-8 is fine", u"\U0001F600", D::Utf8, std::nullopt, 0, 0, ""},
+      {"lone high surrogate",
+       u"a\xD83D"
+       u"b",
+       D::CodePage, P::NoCodePageForm, 1, 0xD83D, ""},
+      {"lone low surrogate in utf-8", u"ab\xDE00", D::Utf8, P::NotFaithfulUtf8, 2, 0xDE00, ""},
+      {"replacement in utf-8", u"x\uFFFD", D::Utf8, P::NotFaithfulUtf8, 1, 0xFFFD, ""},
+      {"replacement in the code page", u"\uFFFD", D::CodePage, P::NoCodePageForm, 0, 0xFFFD, ""},
+      {"trail byte |", u"echo 東reboot", D::ShellLine, P::ShellSyntaxTrailByte, 5, U'東', "\x96|"},
+      {"trail byte backslash", u"ls 淺", D::ShellLine, P::ShellSyntaxTrailByte, 3, U'淺', "\x9C\\"},
+      {"trail byte backquote", u"嘸", D::ShellLine, P::ShellSyntaxTrailByte, 0, U'嘸', "\x87`"},
+      {"shell bytes are harmless outside a shell", u"東淺嘸", D::CodePage, std::nullopt, 0, 0, ""},
+      {"fullwidth bar ends in 0xFC", u"a｜b", D::ShellLine, std::nullopt, 0, 0, ""},
+      {"first of several", u"中😀東", D::ShellLine, P::NoCodePageForm, 1, U'\U0001F600', ""},
+      {"text after a NUL is not sent", std::u16string(u"ok\0😀", 5), D::CodePage, std::nullopt, 0, 0,
+       ""},
+  };
+  for (const UnwritableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<UnwritableCharacter> found =
+        FirstUnwritableCharacter(c.text, c.destination);
+    ASSERT_EQ(found.has_value(), c.problem.has_value());
+    if (!found)
+      continue;
+    EXPECT_EQ(found->problem, *c.problem);
+    EXPECT_EQ(found->offset, c.offset);
+    EXPECT_EQ(found->codePoint, c.codePoint);
+    EXPECT_EQ(found->written, c.written);
+  }
+}
+
+TEST(FirstUnwritableCharacterTest, AgreesWithWideToAnsiOnEveryBmpCharacter) {
+  // A character passes exactly when the conversion keeps it: no '?' in its place.
+  for (char32_t unit = 0x80; unit <= 0xFFFF; ++unit) {
+    const std::u16string text(1, static_cast<char16_t>(unit));
+    const bool lacking = WideToAnsi(text) == "?";
+    const auto found = FirstUnwritableCharacter(text, TextDestination::CodePage);
+    ASSERT_EQ(found.has_value(), lacking) << std::hex << static_cast<unsigned>(unit);
+  }
+}
+
+TEST(FirstInvalidUtf8ByteTest, FindsTheFirstByteThatIsNoCharacter) {
+  EXPECT_EQ(FirstInvalidUtf8Byte("plain"), std::nullopt);
+  EXPECT_EQ(FirstInvalidUtf8Byte("caf\xC3\xA9 \xF0\x9F\x98\x80"), std::nullopt);
+  EXPECT_EQ(FirstInvalidUtf8Byte("\xEF\xBF\xBD"), std::nullopt);  // U+FFFD itself
+  EXPECT_EQ(FirstInvalidUtf8Byte("ab\xFF\xFE"), 2u);
+  EXPECT_EQ(FirstInvalidUtf8Byte("a\xC3"), 1u);         // cut short
+  EXPECT_EQ(FirstInvalidUtf8Byte("\xED\xA0\x80"), 0u);  // an encoded surrogate
+  EXPECT_EQ(FirstInvalidUtf8Byte("x\xC0\xAF"), 1u);     // overlong
+}
+
+TEST(CharacterNameTest, QuotesTheCharacterWithItsNumber) {
+  EXPECT_EQ(CharacterName(U'\U0001F600'), "\"\xF0\x9F\x98\x80\" (U+1F600)");
+  EXPECT_EQ(CharacterName(U'ñ'), "\"\xC3\xB1\" (U+00F1)");
+  EXPECT_EQ(CharacterName(0xD800), "U+D800");
+  EXPECT_EQ(CharacterName(0x85), "U+0085");
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "models/adapter/wifi_command.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "session/device_session.h"
 #include "session/shell_line.h"
@@ -32,6 +33,18 @@ std::string QuoteShellArgument(std::string_view bytes) {
 
 WifiCommandLine BuildWifiCommandLine(const WifiFields& fields) {
   WifiCommandLine result;
+  const std::pair<WifiField, const std::u16string*> texts[] = {
+      {WifiField::NetworkName, &fields.networkName},
+      {WifiField::EncryptionType, &fields.encryptionType},
+      {WifiField::Password, &fields.password},
+  };
+  for (const auto& [field, text] : texts) {
+    if (auto unwritable = FirstUnwritableCharacter(*text, TextDestination::CodePage)) {
+      result.unwritable = std::move(unwritable);
+      result.unwritableField = field;
+      return result;
+    }
+  }
   const std::string name = WideToAnsi(fields.networkName);
   const std::string type = WideToAnsi(fields.encryptionType);
   const std::string password = WideToAnsi(fields.password);
@@ -54,6 +67,8 @@ void SendWifiCommand(DeviceSession& session, const std::string& commandLine) {
 
 void ConnectWifi(DeviceSession& session, const WifiFields& fields) {
   const WifiCommandLine built = BuildWifiCommandLine(fields);
+  if (built.unwritable)
+    return;
   if (built.refusal != nullptr)
     session.Log(built.refusal);
   else

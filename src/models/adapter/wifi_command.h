@@ -12,8 +12,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "support/text_encoding.h"
 
 class DeviceSession;
 
@@ -47,20 +50,31 @@ struct WifiFields {
 // as '\''.
 std::string QuoteShellArgument(std::string_view bytes);
 
+// The three fields, for saying which one holds a refused character.
+enum class WifiField { NetworkName, EncryptionType, Password };
+
 struct WifiCommandLine {
   std::string line;               // "/customer/start_wifi3.sh NAME TYPE PASSWORD&"
   const char* refusal = nullptr;  // one of the kLogWifi* lines when a field is too long
+  // Or the first character the system code page lacks, and its field: it would
+  // go out as "?" and the terminal would join another network than the one typed.
+  std::optional<UnwritableCharacter> unwritable;
+  WifiField unwritableField = WifiField::NetworkName;
+  bool Refused() const { return refusal != nullptr || unwritable.has_value(); }
 };
 
-// Converts the fields to the system code page (WideToAnsi), checks their
-// lengths (the network name first, then the encryption type, then the
-// password) and builds the command line: the script, a blank, each quoted
-// field followed by a blank but the last, and a closing "&".
+// Checks that every character of the fields has a form in the system code page
+// (the network name first, then the encryption type, then the password; the
+// shell-syntax bytes need no check, every field is quoted), converts the
+// fields to the system code page (WideToAnsi), checks their lengths (the network name first, then
+// the encryption type, then the password) and builds the command line: the script, a blank, each
+// quoted field followed by a blank but the last, and a closing "&".
 WifiCommandLine BuildWifiCommandLine(const WifiFields& fields);
 
 // Logs the command line, then "\n", then sends it as "shell_cmd".
 void SendWifiCommand(DeviceSession& session, const std::string& commandLine);
 
 // "connect" (button 1071): builds the command line and sends it, or logs the
-// refusal and sends nothing.
+// length refusal and sends nothing. A field with a character the code page
+// lacks sends and logs nothing; the page says why before it calls this.
 void ConnectWifi(DeviceSession& session, const WifiFields& fields);

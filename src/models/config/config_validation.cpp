@@ -199,6 +199,34 @@ ValidationOutcome ValidateConfigForm(const ConfigForm& form, bool simpleMode) {
   if (values.serverPort < 1 || values.serverPort > 65535)
     return fail(kInvalidServerPort);
 
+  // A character the conversion would turn into "?" sends another server, name
+  // or URL than the one typed. The fields are judged as far as they are read.
+  const struct {
+    int field;
+    const std::u16string& text;
+    size_t chars;
+    TextDestination destination;
+    bool sent;
+  } texts[] = {
+      {config_page::IDC_SERVER_IP, form.serverIp, kAddressFieldChars, TextDestination::CodePage,
+       true},
+      {config_page::IDC_DEVICE_NAME, form.deviceName, kParameterFieldChars, TextDestination::Utf8,
+       !simpleMode},
+      {config_page::IDC_RECORD_URL, form.recordUrl, kLongFieldChars, TextDestination::CodePage,
+       true},
+  };
+  for (const auto& text : texts) {
+    if (!text.sent)
+      continue;
+    if (auto unwritable =
+            FirstUnwritableCharacter(CutWideText(text.text, text.chars), text.destination)) {
+      ValidationOutcome outcome;
+      outcome.unwritable = std::move(unwritable);
+      outcome.unwritableField = text.field;
+      return outcome;
+    }
+  }
+
   // The network fields go out whenever the automatic address is off, also
   // before either box was ever ticked (a fresh start): an unchecked address
   // would switch the terminal to a static setup it cannot use.

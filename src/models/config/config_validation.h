@@ -9,6 +9,7 @@
 
 #include "engine/server_setting.h"  // kInvalidServerPort
 #include "models/config/config_form.h"
+#include "support/text_encoding.h"
 
 // The messages, in the order of the checks.
 inline constexpr const char* kInvalidDeviceIp = "device ip is invalid";
@@ -53,10 +54,19 @@ struct ValidatedConfig {
 
 struct ValidationOutcome {
   std::optional<ValidatedConfig> values;  // set when every check passed
-  const char* message = nullptr;          // the first failed check's message otherwise
+  const char* message = nullptr;          // the first failed check's message otherwise,
+  // or, instead of a message, a character of a text field that cannot be sent
+  // as typed (UnwritableCharacterMessage words it) and that field's control ID.
+  std::optional<UnwritableCharacter> unwritable;
+  int unwritableField = 0;
   bool Passed() const { return values.has_value(); }
 };
 
+// Right after the port, the texts that go out as text are checked for
+// characters that cannot be sent as typed: the server address and the record
+// URL in the system code page, and (unless simpleMode) the terminal name in
+// UTF-8. The network fields need no such check: their pattern takes only
+// digits and dots.
 // The network fields are checked whenever they are sent, that is unless the
 // automatic address is chosen. With simpleMode only what the simplified mode
 // sends is checked (the port and the network fields); the other outputs stay

@@ -25,8 +25,15 @@ std::optional<std::u16string> ConsoleHistory::Down() {
   return AnsiToWide(entries_[position_]);
 }
 
+std::optional<UnwritableCharacter> CheckConsoleLine(std::u16string_view consoleText) {
+  return FirstUnwritableCharacter(CutWideText(consoleText, kConsoleLineCharacters),
+                                  TextDestination::ShellLine);
+}
+
 bool SubmitConsoleLine(DeviceSession& session, ConsoleHistory& history,
                        std::u16string_view consoleText) {
+  if (CheckConsoleLine(consoleText))
+    return false;
   const std::string line = WideToAnsi(CutWideText(consoleText, kConsoleLineCharacters));
   if (line.empty())
     return false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/text_encoding.h"
+
 class DeviceSession;
 
 // The console is read up to this many characters.
@@ -35,10 +37,17 @@ class ConsoleHistory {
   size_t position_ = 0;
 };
 
+// The first character of the console's text (as far as it is read) that
+// cannot go to the terminal's shell as typed: one the code page lacks, or a
+// double-byte one whose second byte the shell reads as syntax ("東" ends in
+// "|"). nullopt when the line can go.
+std::optional<UnwritableCharacter> CheckConsoleLine(std::u16string_view consoleText);
+
 // Enter in the console with its text: the first 255 characters in the system
 // code page; when that is empty nothing happens. Otherwise the line is
 // remembered, logged (the line, then "\n") and sent as a shell request, with no
 // connection test of its own (SendToTerminal logs "not connected\n" after the
-// line). Returns whether a line went, so the console is to be emptied.
+// line). A line CheckConsoleLine refuses is neither sent, logged nor remembered. Returns whether a
+// line went, so the console is to be emptied.
 bool SubmitConsoleLine(DeviceSession& session, ConsoleHistory& history,
                        std::u16string_view consoleText);

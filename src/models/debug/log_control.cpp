@@ -52,8 +52,15 @@ void UpdateLogObjects(DeviceSession& session, LogTargets targets) {
   }
 }
 
+std::optional<UnwritableCharacter> CheckTagField(std::u16string_view tagField) {
+  return FirstUnwritableCharacter(CutWideText(tagField, kTagFieldCharacters),
+                                  TextDestination::CodePage);
+}
+
 void SwitchLogTag(DeviceSession& session, LogTargets targets, std::u16string_view tagField,
                   bool on) {
+  if (CheckTagField(tagField))
+    return;
   if (!session.HasConnection()) {
     session.Log(kLogNotConnected);
     return;

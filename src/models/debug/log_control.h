@@ -6,10 +6,12 @@
 // its own members in a fixed order, sent with its NUL through the session.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "session/request.h"
+#include "support/text_encoding.h"
 
 class DeviceSession;
 
@@ -50,7 +52,12 @@ JsonPtr BuildTagRequest(LogTarget target, std::string_view tag, bool on);
 // target whose request cannot be built is skipped with its log lines.
 void UpdateLogObjects(DeviceSession& session, LogTargets targets);
 
-// "TAG open" (on) and "TAG close": without a connection logs "not connected\n".
+// The first character of the tag field (its first 129 characters) that the
+// system code page lacks; nullopt when the tag can go.
+std::optional<UnwritableCharacter> CheckTagField(std::u16string_view tagField);
+
+// "TAG open" (on) and "TAG close": a tag CheckTagField refuses sends and logs
+// nothing (the page says why). Without a connection logs "not connected\n".
 // Otherwise sends the tag request once per checked target, core first, with the
 // tag field's text (its first 129 characters in the system code page; empty is
 // sent as empty). Logs nothing; with neither box checked sends nothing.

@@ -18,12 +18,13 @@
 
 #include "models/adapter/adapter_requests.h"
 #include "models/adapter/wifi_command.h"
-#include "views/common/view_support.h"
 #include "models/upload/package_upload.h"
 #include "resources/adapter_page_texts.h"
 #include "resources/language_tables.h"
 #include "resources/package_texts.h"
 #include "session/device_session.h"
+#include "views/common/text_refusal.h"
+#include "views/common/view_support.h"
 
 using namespace adapter_page;
 
@@ -131,11 +132,21 @@ void DlgAdapter::RunButton(int id) {
       SaveAdaptationProto(*session_, protocolGroup_->checkedId(), interfaceList_->currentIndex(),
                           protocolCounter_);
       break;
-    case IDC_WIFI_CONNECT:
-      ConnectWifi(*session_,
-                  {ToU16(wifiNetworkName_->text()), ToU16(wifiEncryptionType_->currentText()),
-                   ToU16(wifiPassword_->text())});
+    case IDC_WIFI_CONNECT: {
+      const WifiFields fields{ToU16(wifiNetworkName_->text()),
+                              ToU16(wifiEncryptionType_->currentText()),
+                              ToU16(wifiPassword_->text())};
+      if (const WifiCommandLine built = BuildWifiCommandLine(fields); built.unwritable) {
+        QWidget* field = built.unwritableField == WifiField::NetworkName ? wifiNetworkName_
+                         : built.unwritableField == WifiField::Password
+                             ? static_cast<QWidget*>(wifiPassword_)
+                             : wifiEncryptionType_;
+        ShowUnwritableCharacter(this, field, *built.unwritable, layout_);
+        break;
+      }
+      ConnectWifi(*session_, fields);
       break;
+    }
     case IDC_UPDATE_APP_FILE:
       UploadPackage(*session_, kApplicationPackage, ToU16(packagePath_->text()), packageCounter_);
       break;

@@ -14,14 +14,15 @@
 #include <string_view>
 #include <vector>
 
-#include "views/common/dialogs.h"
-#include "views/common/view_support.h"
+#include "models/common/text_check.h"
 #include "models/config/config_dump.h"
 #include "models/config/config_validation.h"
 #include "models/config/set_config_request.h"
 #include "resources/config_page_texts.h"
 #include "resources/language_tables.h"
 #include "session/device_session.h"
+#include "views/common/dialogs.h"
+#include "views/common/view_support.h"
 
 using namespace config_page;
 
@@ -515,19 +516,33 @@ void DlgNormal::FocusFieldOf(const char* message) {
   const auto found = std::find_if(
       std::begin(kValidationMessageFields), std::end(kValidationMessageFields),
       [message](const MessageField& entry) { return std::string_view(entry.message) == message; });
-  if (found == std::end(kValidationMessageFields))
-    return;
+  if (found != std::end(kValidationMessageFields))
+    FocusField(found->id);
+}
+
+void DlgNormal::FocusField(int id) {
   // The whole text is selected, so the user can type the value anew.
   QLineEdit* edit = nullptr;
-  if (auto list = lists_.find(found->id); list != lists_.end()) {
+  if (auto list = lists_.find(id); list != lists_.end()) {
     list->second->setFocus(Qt::OtherFocusReason);
     edit = list->second->lineEdit();
-  } else if (auto text = edits_.find(found->id); text != edits_.end()) {
+  } else if (auto text = edits_.find(id); text != edits_.end()) {
     edit = text->second;
     edit->setFocus(Qt::OtherFocusReason);
   }
   if (edit != nullptr)
     edit->selectAll();
+}
+
+void DlgNormal::ShowRefusal(const ValidationOutcome& outcome) {
+  if (!outcome.unwritable) {
+    ShowMessage(outcome.message);
+    return;
+  }
+  CurrentDialogs().ShowMessage(
+      this, ApplicationName(),
+      FromUtf8(UnwritableCharacterMessage(*outcome.unwritable, layout_).c_str()));
+  FocusField(outcome.unwritableField);
 }
 
 void DlgNormal::SaveConfig() {
@@ -536,7 +551,7 @@ void DlgNormal::SaveConfig() {
   const ConfigForm form = ReadForm();
   const ValidationOutcome outcome = ValidateConfigForm(form, simpleMode_ != 0);
   if (!outcome.Passed()) {
-    ShowMessage(outcome.message);
+    ShowRefusal(outcome);
     return;
   }
   JsonPtr request =
@@ -549,7 +564,7 @@ void DlgNormal::SetConfig() {
   const ConfigForm form = ReadForm();
   const ValidationOutcome outcome = ValidateConfigForm(form, simpleMode_ != 0);
   if (!outcome.Passed()) {
-    ShowMessage(outcome.message);
+    ShowRefusal(outcome);
     return;
   }
   ShowMessage(StoreFormDefaults(form, *outcome.values, defaultsPath_));

@@ -89,6 +89,9 @@ class DlgNormal : public QWidget {
   // Shows a message box; after a check's message the focus goes to its field.
   void ShowMessage(const char* text);
   void FocusFieldOf(const char* message);
+  void FocusField(int id);
+  // The failed check's message, with the focus on its field.
+  void ShowRefusal(const ValidationOutcome& outcome);
 
   QLabel* Label(int id) const;
   QGroupBox* MakeGroup(const char* key);

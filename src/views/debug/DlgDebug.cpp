@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "views/common/dialogs.h"
-#include "views/common/view_support.h"
-#include "views/debug/debug_ids.h"
 #include "resources/debug_page_texts.h"
 #include "resources/language_tables.h"
 #include "resources/main_window_texts.h"
 #include "session/device_session.h"
+#include "views/common/dialogs.h"
+#include "views/common/text_refusal.h"
+#include "views/common/view_support.h"
+#include "views/debug/debug_ids.h"
 
 using namespace debug_page;
 
@@ -53,7 +54,7 @@ QComboBox* MakeSortedCombo(QWidget* parent, int id, const char* const (&items)[N
 }  // namespace
 
 DlgDebug::DlgDebug(LayoutLanguage layout, QWidget* parent)
-    : QWidget(parent), layout_(DebugPageLayout(layout)), messageLayout_(layout) {
+    : QWidget(parent), layout_(DebugPageLayout(layout)), windowLayout_(layout) {
   // Each field holds at most what its operation reads, so what is sent is what is shown.
   auto* console = console_ = MakeEdit(this, IDC_CONSOLE);
   console->setMaxLength(static_cast<int>(kConsoleLineCharacters));
@@ -151,12 +152,19 @@ void DlgDebug::RunButton(int id) {
       SaveLogToFile();
       break;
     case IDC_TAG_OPEN:
-    case IDC_TAG_CLOSE:
+    case IDC_TAG_CLOSE: {
       // Whatever the field shows is sent, an item or a typed tag.
-      SwitchLogTag(*session_, CheckedTargets(),
-                   ToU16(FindControl<QComboBox>(this, IDC_LOG_TAG)->currentText()),
-                   id == IDC_TAG_OPEN);
+      auto* tagField = FindControl<QComboBox>(this, IDC_LOG_TAG);
+      const std::u16string tag = ToU16(tagField->currentText());
+      if (const auto unwritable = CheckTagField(tag)) {
+        ShowUnwritableCharacter(this, tagField, *unwritable, windowLayout_);
+        if (tagField->lineEdit() != nullptr)
+          tagField->lineEdit()->setCursorPosition(static_cast<int>(unwritable->offset));
+        break;
+      }
+      SwitchLogTag(*session_, CheckedTargets(), tag, id == IDC_TAG_OPEN);
       break;
+    }
     case IDC_CALIBRATION_UPDATE:
       SendCalibrationValue(*session_,
                            ToU16(FindControl<QLineEdit>(this, IDC_CALIBRATION_VALUE)->text()));
@@ -186,7 +194,7 @@ void DlgDebug::SaveLogToFile() {
       refusal = &DebugLogFileNotRegularMessage;
       break;
   }
-  CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(refusal->In(messageLayout_)).arg(chosen));
+  CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(refusal->In(windowLayout_)).arg(chosen));
 }
 
 void DlgDebug::ToggleCalibration() {
@@ -210,7 +218,13 @@ bool DlgDebug::ConsoleKey(int key) {
       FindControl<QPushButton>(this, IDC_UPDATE_LOG_OBJECT)->setFocus(Qt::OtherFocusReason);
       return true;
     }
-    if (session_ != nullptr && SubmitConsoleLine(*session_, history_, ToU16(console_->text())))
+    const std::u16string line = ToU16(console_->text());
+    if (const auto unwritable = CheckConsoleLine(line)) {
+      // Nothing is sent, logged or remembered; the line stays for mending.
+      ShowUnwritableCharacter(this, console_, *unwritable, windowLayout_);
+      return false;
+    }
+    if (session_ != nullptr && SubmitConsoleLine(*session_, history_, line))
       console_->clear();
     return false;
   }

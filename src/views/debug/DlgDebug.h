@@ -50,8 +50,9 @@ class DlgDebug : public QWidget {
   bool ConsoleKey(int key);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  LayoutLanguage layout_;          // the captions' layout: English or Japanese
-  LayoutLanguage messageLayout_;   // the window's layout, for the tool's own messages
+  LayoutLanguage layout_;  // the captions' layout: English or Japanese
+  // The window's own layout language, for the messages the page adds.
+  LayoutLanguage windowLayout_;
   DeviceSession* session_ = nullptr;
   ConsoleHistory history_;
   CalibrationNotices calibrationNotices_;

@@ -19,14 +19,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "views/common/dialogs.h"
-#include "views/common/view_support.h"
-#include "views/terminals/terminal_list_model.h"
 #include "models/terminals/terminals_page_model.h"
 #include "resources/language_tables.h"
 #include "resources/terminals_page_texts.h"
 #include "session/device_session.h"
 #include "support/text_encoding.h"
+#include "views/common/dialogs.h"
+#include "views/common/text_refusal.h"
+#include "views/common/view_support.h"
+#include "views/terminals/terminal_list_model.h"
 
 using namespace terminals_page;
 
@@ -235,6 +236,12 @@ void DlgDeviceInfo::SelectAll(bool checked) {
 void DlgDeviceInfo::SaveToSelected() {
   if (model_ == nullptr)
     return;
+  // A character the code page lacks would point the terminals at another server.
+  if (const auto unwritable =
+          FirstUnwritableCharacter(ToU16(serverIp_->text()), TextDestination::CodePage)) {
+    ShowUnwritableCharacter(this, serverIp_, *unwritable, layout_);
+    return;
+  }
   const char* refusal =
       model_->PressSaveToAll(serverIp_->text().toStdString(), serverPort_->text().toStdString(),
                              reboot_->isChecked(), listModel_->CheckedDeviceIps());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/connected_session.h"
 #include "common/sim_session.h"
 #include "common/wire_text.h"
@@ -108,6 +110,58 @@ TEST_F(ConnectWifiTest, ARefusedFieldIsLoggedAndNothingIsSent) {
   EXPECT_EQ(Pane(),
             "wifi network name is more than 63 bytes, nothing sent\r\n"
             "/customer/start_wifi3.sh home WPA pw&\r\n");
+}
+
+// A character the code page lacks would join another network: refused with
+// its field, before the lengths (63 emoji would pass them as 63 "?"). The
+// shell-syntax trail bytes are harmless here, inside quotes.
+TEST(WifiCommandLine, ACharacterTheCodePageLacksIsRefusedWithItsField) {
+  const std::u16string emoji63 = [] {
+    std::u16string text;
+    for (int i = 0; i < 63; ++i)
+      text += u"😀";
+    return text;
+  }();
+  struct Case {
+    const char* name;
+    WifiFields fields;
+    std::optional<WifiField> field;
+    char32_t codePoint;
+    size_t offset;
+  };
+  const Case cases[] = {
+      {"emoji in the name", {u"café😀", u"WPA", u"ñ€"},
+       WifiField::NetworkName, U'😀', 4},
+      {"n tilde in the password", {u"café", u"WPA", u"ñ€"}, WifiField::Password,
+       U'ñ', 0},
+      {"lone surrogate in the type", {u"home", u"WPA\xDC00", u"pw"}, WifiField::EncryptionType,
+       0xDC00, 3},
+      {"63 emoji", {emoji63, u"WPA", u"pw"}, WifiField::NetworkName, U'😀', 0},
+      {"gbk and shell bytes are fine", {u"東淺嘸", u"WPA", u"é€"},
+       std::nullopt, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WifiCommandLine built = BuildWifiCommandLine(c.fields);
+    ASSERT_EQ(built.unwritable.has_value(), c.field.has_value());
+    if (!c.field) {
+      EXPECT_EQ(built.line, "/customer/start_wifi3.sh '\x96|\x9C\\\x87`' WPA '\xA8\xA6\x80'&");
+      continue;
+    }
+    EXPECT_EQ(built.unwritableField, *c.field);
+    EXPECT_EQ(built.unwritable->codePoint, c.codePoint);
+    EXPECT_EQ(built.unwritable->offset, c.offset);
+    EXPECT_EQ(built.refusal, nullptr);
+    EXPECT_EQ(built.line, "");
+  }
+}
+
+TEST_F(ConnectWifiTest, AFieldTheCodePageCannotWriteSendsAndLogsNothing) {
+  ConnectWifi(session, {u"café😀", u"WPA", u"pw"});
+  ConnectWifi(session, {u"home", u"WPA", u"pw"});
+  const std::string expected = WithNul(ShellWire("/customer/start_wifi3.sh home WPA pw&"));
+  EXPECT_EQ(Received(expected), expected);
+  EXPECT_EQ(Pane(), "/customer/start_wifi3.sh home WPA pw&\r\n");
 }
 
 // What the terminal's script receives: the simulator splits the line as a

@@ -609,3 +609,62 @@ TEST(ValidateConfigFormTest, ReadsTheFormAfreshEachTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- texts that would not go out as typed ------------------------------------
+
+struct UnwritableFieldCase {
+  const char* name;
+  std::u16string ConfigForm::*field;
+  std::u16string text;
+  bool simpleMode;
+  int refusedField;  // 0: the form passes
+  char32_t codePoint;
+};
+
+TEST(ValidateConfigFormTest, ATextThatWouldNotGoOutAsTypedIsRefusedWithItsField) {
+  using namespace config_page;
+  const UnwritableFieldCase cases[] = {
+      {"emoji server", &ConfigForm::serverIp, u"srv\U0001F600.lan", false, IDC_SERVER_IP,
+       U'\U0001F600'},
+      {"n tilde server, simple mode", &ConfigForm::serverIp, u"espa\u00f1a", true, IDC_SERVER_IP,
+       U'\u00f1'},
+      {"gbk server passes", &ConfigForm::serverIp, u"\u670d\u52a1\u5668", false, 0, 0},
+      {"emoji record url", &ConfigForm::recordUrl, u"http://x/\U0001F600", false, IDC_RECORD_URL,
+       U'\U0001F600'},
+      {"emoji name goes in utf-8", &ConfigForm::deviceName, u"Door \U0001F600", false, 0, 0},
+      {"lone surrogate name", &ConfigForm::deviceName, u"Door \xD800", false, IDC_DEVICE_NAME,
+       0xD800},
+      {"unreadable name", &ConfigForm::deviceName, u"Door \uFFFD", false, IDC_DEVICE_NAME, 0xFFFD},
+      {"simple mode does not send the name", &ConfigForm::deviceName, u"Door \xD800", true, 0, 0},
+      {"past the field's length is not read", &ConfigForm::serverIp,
+       std::u16string(kAddressFieldChars, u'a') + u"\U0001F600", false, 0, 0},
+  };
+  for (const UnwritableFieldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigForm form = ValidForm();
+    form.*c.field = c.text;
+    const ValidationOutcome outcome = ValidateConfigForm(form, c.simpleMode);
+    if (c.refusedField == 0) {
+      EXPECT_TRUE(outcome.Passed());
+      continue;
+    }
+    ASSERT_FALSE(outcome.Passed());
+    ASSERT_TRUE(outcome.unwritable.has_value());
+    EXPECT_EQ(outcome.message, nullptr);
+    EXPECT_EQ(outcome.unwritableField, c.refusedField);
+    EXPECT_EQ(outcome.unwritable->codePoint, c.codePoint);
+  }
+}
+
+TEST(ValidateConfigFormTest, ThePortIsStillCheckedFirst) {
+  ConfigForm form = ValidForm();
+  form.serverPort = u"0";
+  form.serverIp = u"\U0001F600";
+  const ValidationOutcome outcome = ValidateConfigForm(form);
+  EXPECT_STREQ(outcome.message, kInvalidServerPort);
+  EXPECT_FALSE(outcome.unwritable.has_value());
+}
+
+}  // namespace

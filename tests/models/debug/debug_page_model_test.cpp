@@ -297,6 +297,56 @@ TEST_F(DebugModelTest, WithoutConnectionTheLineIsStillLoggedAndKept) {
   EXPECT_EQ(history.Entries(), std::deque<std::string>{"reboot"});
 }
 
+// A line with a character the terminal would not get as typed: nothing is
+// sent, logged or remembered. A shell-syntax trail byte counts only here; the
+// tag goes into JSON, where "東" is as good as any other character.
+struct RefusedLineCase {
+  const char* name;
+  std::u16string line;
+  TextProblem problem;
+  char32_t codePoint;
+};
+
+TEST_F(DebugModelTest, ALineTheTerminalWouldNotGetAsTypedGoesNowhere) {
+  const RefusedLineCase cases[] = {
+      {"pipe trail byte", u"echo 東reboot", TextProblem::ShellSyntaxTrailByte, U'東'},
+      {"backslash trail byte", u"echo 淺", TextProblem::ShellSyntaxTrailByte, U'淺'},
+      {"backquote trail byte", u"echo 嘸", TextProblem::ShellSyntaxTrailByte, U'嘸'},
+      {"emoji", u"echo 😀", TextProblem::NoCodePageForm, U'😀'},
+      {"lone surrogate", u"echo \xD800", TextProblem::NoCodePageForm, 0xD800},
+  };
+  for (const RefusedLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleHistory history;
+    const auto refused = CheckConsoleLine(c.line);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->problem, c.problem);
+    EXPECT_EQ(refused->codePoint, c.codePoint);
+    EXPECT_FALSE(SubmitConsoleLine(session, history, c.line));
+    EXPECT_EQ(Received(), std::vector<std::string>{});
+    EXPECT_EQ(Logged(), "");
+    EXPECT_TRUE(history.Entries().empty());
+  }
+}
+
+TEST_F(DebugModelTest, HarmlessDoubleByteCharactersGoOutInTheCodePage) {
+  ConsoleHistory history;
+  EXPECT_EQ(CheckConsoleLine(u"echo 表十能"), std::nullopt);
+  EXPECT_TRUE(SubmitConsoleLine(session, history, u"echo 表十能"));
+  EXPECT_EQ(Received(), std::vector<std::string>{DebugWire("shell_cmd", "echo \xB1\xED\xCA\xAE\xC4\xDC")});
+}
+
+TEST_F(DebugModelTest, ATagTheCodePageCannotWriteSendsNothing) {
+  EXPECT_EQ(CheckTagField(u"東淺嘸"), std::nullopt);
+  const auto refused = CheckTagField(u"FT😀");
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->offset, 2u);
+  EXPECT_EQ(refused->codePoint, U'😀');
+  SwitchLogTag(session, {true, true}, u"FT😀", true);
+  EXPECT_EQ(Received(), std::vector<std::string>{});
+  EXPECT_EQ(Logged(), "");
+}
+
 // ---- temperature calibration -----------------------------------------------------
 
 std::string CalibrationTagWire(int on) {
