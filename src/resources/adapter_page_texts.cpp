@@ -42,3 +42,22 @@ const LayoutText AdapterWifiGroupTitle = {
 
 const bool AdapterInterfaceGroupHidden[kLayoutLanguageCount] = {false, false, false, true};
 const bool AdapterWifiGroupHidden[kLayoutLanguageCount] = {false, true, false, false};
+
+const LayoutText WifiNetworkNameTooLongLine = {{
+    "wifi network name is more than 63 bytes, nothing sent\n",
+    "wifi名称超过63字节，未发送\n",
+    "wifi名稱超過63位元組，未傳送\n",
+    "wifiネットワーク名が63バイトを超えています。送信しませんでした\n",
+}};
+const LayoutText WifiEncryptionTypeTooLongLine = {{
+    "wifi encryption type is more than 15 bytes, nothing sent\n",
+    "wifi加密类型超过15字节，未发送\n",
+    "wifi加密類型超過15位元組，未傳送\n",
+    "wifi暗号化方式が15バイトを超えています。送信しませんでした\n",
+}};
+const LayoutText WifiPasswordTooLongLine = {{
+    "wifi password is more than 63 bytes, nothing sent\n",
+    "wifi密码超过63字节，未发送\n",
+    "wifi密碼超過63位元組，未傳送\n",
+    "wifiパスワードが63バイトを超えています。送信しませんでした\n",
+}};

@@ -26,3 +26,9 @@ extern const LayoutText AdapterWifiGroupTitle;
 // the Wi-Fi group, each with everything in it.
 extern const bool AdapterInterfaceGroupHidden[kLayoutLanguageCount];
 extern const bool AdapterWifiGroupHidden[kLayoutLanguageCount];
+
+// The lines logged for a Wi-Fi field the script cannot take (nothing is sent):
+// the network name, the encryption type, the password.
+extern const LayoutText WifiNetworkNameTooLongLine;
+extern const LayoutText WifiEncryptionTypeTooLongLine;
+extern const LayoutText WifiPasswordTooLongLine;

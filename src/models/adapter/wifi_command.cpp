@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "resources/adapter_page_texts.h"
 #include "session/device_session.h"
 #include "session/shell_line.h"
 #include "support/text_encoding.h"
@@ -65,12 +66,22 @@ void SendWifiCommand(DeviceSession& session, const std::string& commandLine) {
   SendShellLine(session, commandLine);
 }
 
-void ConnectWifi(DeviceSession& session, const WifiFields& fields) {
+const char* WifiRefusalLine(const char* refusal, LayoutLanguage layout) {
+  if (refusal == kLogWifiNetworkNameTooLong)
+    return WifiNetworkNameTooLongLine.In(layout);
+  if (refusal == kLogWifiEncryptionTypeTooLong)
+    return WifiEncryptionTypeTooLongLine.In(layout);
+  if (refusal == kLogWifiPasswordTooLong)
+    return WifiPasswordTooLongLine.In(layout);
+  return refusal;
+}
+
+void ConnectWifi(DeviceSession& session, const WifiFields& fields, LayoutLanguage layout) {
   const WifiCommandLine built = BuildWifiCommandLine(fields);
   if (built.unwritable)
     return;
   if (built.refusal != nullptr)
-    session.Log(built.refusal);
+    session.Log(WideToAnsi(Utf8ToWide(WifiRefusalLine(built.refusal, layout))));
   else
     SendWifiCommand(session, built.line);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "resources/language.h"
 #include "support/text_encoding.h"
 
 class DeviceSession;
@@ -27,7 +28,8 @@ inline constexpr size_t kWifiNetworkNameMaxBytes = 63;
 inline constexpr size_t kWifiEncryptionTypeMaxBytes = 15;
 inline constexpr size_t kWifiPasswordMaxBytes = 63;
 
-// Log lines for fields the script cannot take; nothing is sent then.
+// Log lines for fields the script cannot take; nothing is sent then. The
+// window logs them in its own language (WifiRefusalLine).
 inline constexpr const char* kLogWifiNetworkNameTooLong =
     "wifi network name is more than 63 bytes, nothing sent\n";
 inline constexpr const char* kLogWifiEncryptionTypeTooLong =
@@ -74,7 +76,12 @@ WifiCommandLine BuildWifiCommandLine(const WifiFields& fields);
 // Logs the command line, then "\n", then sends it as "shell_cmd".
 void SendWifiCommand(DeviceSession& session, const std::string& commandLine);
 
+// One of the kLogWifi* lines in layout's language, in UTF-8.
+const char* WifiRefusalLine(const char* refusal, LayoutLanguage layout);
+
 // "connect" (button 1071): builds the command line and sends it, or logs the
-// length refusal and sends nothing. A field with a character the code page
-// lacks sends and logs nothing; the page says why before it calls this.
-void ConnectWifi(DeviceSession& session, const WifiFields& fields);
+// length refusal in layout's language and sends nothing. A field with a
+// character the code page lacks sends and logs nothing; the page says why
+// before it calls this.
+void ConnectWifi(DeviceSession& session, const WifiFields& fields,
+                 LayoutLanguage layout = LayoutLanguage::English);

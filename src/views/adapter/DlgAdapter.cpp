@@ -144,7 +144,7 @@ void DlgAdapter::RunButton(int id) {
         ShowUnwritableCharacter(this, field, *built.unwritable, layout_);
         break;
       }
-      ConnectWifi(*session_, fields);
+      ConnectWifi(*session_, fields, layout_);
       break;
     }
     case IDC_UPDATE_APP_FILE:

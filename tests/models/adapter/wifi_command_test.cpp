@@ -112,6 +112,20 @@ TEST_F(ConnectWifiTest, ARefusedFieldIsLoggedAndNothingIsSent) {
             "/customer/start_wifi3.sh home WPA pw&\r\n");
 }
 
+// The window logs the refusal in its own language; the English lines are the
+// command line's.
+TEST_F(ConnectWifiTest, ARefusalIsLoggedInTheWindowsLanguage) {
+  ConnectWifi(session, {u"home", u"WPA", std::u16string(64, u'p')},
+              LayoutLanguage::SimplifiedChinese);
+  ConnectWifi(session, {u"home", std::u16string(16, u't'), u"pw"}, LayoutLanguage::Japanese);
+  EXPECT_EQ(Pane(),
+            "wifi密码超过63字节，未发送\r\n"
+            "wifi暗号化方式が15バイトを超えています。送信しませんでした\r\n");
+  for (const char* line :
+       {kLogWifiNetworkNameTooLong, kLogWifiEncryptionTypeTooLong, kLogWifiPasswordTooLong})
+    EXPECT_STREQ(WifiRefusalLine(line, LayoutLanguage::English), line);
+}
+
 // A character the code page lacks would join another network: refused with
 // its field, before the lengths (63 emoji would pass them as 63 "?"). The
 // shell-syntax trail bytes are harmless here, inside quotes.
