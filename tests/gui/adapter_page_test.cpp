@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +119,36 @@ TEST_F(AdapterPageAtWork, WifiConnectLogsAndSendsTheQuotedLineWithSeqZero) {
       pane.contains("\"words\":[\"/customer/start_wifi3.sh\",\"my net; reboot\",\"\","
                     "\"it's\"]"));
   EXPECT_TRUE(pane.contains("/customer/start_wifi3.sh office WPA2PSK pw&\n"));
+}
+
+// A Wi-Fi field with a character the code page lacks would join another
+// network: a box in the window's language names it, the focus goes to the
+// field, and nothing is sent or logged; the next good connect is the first
+// thing the terminal gets.
+TEST_F(AdapterPageAtWork, AWifiFieldTheCodePageCannotHoldIsRefusedWithABox) {
+  // The Traditional Chinese layout shows the Wi-Fi group; the Simplified one hides it.
+  Start(kUiLanguageTaiwanChinese, R"({"ui_proto_config": 1})");
+  ConnectToSim();
+  ShowTab(Page());
+  const QString paneBefore = PaneText();
+  Type(Page(), IDC_WIFI_SSID, "office");
+  // Typed through an input method: key clicks cannot carry the emoji.
+  FindControl<QLineEdit>(Page(), IDC_WIFI_PASSWORD)->setText(QString::fromUtf8("pw\xF0\x9F\x98\x80"));
+  Click(Page(), IDC_WIFI_CONNECT);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text,
+            QString::fromUtf8("\"\xF0\x9F\x98\x80\" (U+1F600) 無法用終端的代碼頁表示。"));
+  EXPECT_EQ(QApplication::focusWidget(), FindControl<QWidget>(Page(), IDC_WIFI_PASSWORD));
+  EXPECT_EQ(PaneText(), paneBefore);
+
+  // A password too long for the script is logged in the window's language.
+  Type(Page(), IDC_WIFI_PASSWORD, QString(64, QChar('p')));
+  Click(Page(), IDC_WIFI_CONNECT);
+  ASSERT_TRUE(PaneShows(QString::fromUtf8("wifi密碼超過63位元組，未傳送\n")));
+  Type(Page(), IDC_WIFI_PASSWORD, "pw");
+  Click(Page(), IDC_WIFI_CONNECT);
+  ASSERT_TRUE(PaneShows("\"background\":true"));
+  EXPECT_EQ(Received(), Nul(ShellWire("/customer/start_wifi3.sh office '' pw&")));
 }
 
 TEST_F(AdapterPageAtWork, ChosenPackageIsUploadedAndAnswered) {
