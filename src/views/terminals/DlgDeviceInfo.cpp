@@ -19,14 +19,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "views/common/dialogs.h"
-#include "views/common/view_support.h"
-#include "views/terminals/terminal_list_model.h"
 #include "models/terminals/terminals_page_model.h"
+#include "resources/bulk_run_texts.h"
 #include "resources/language_tables.h"
 #include "resources/terminals_page_texts.h"
 #include "session/device_session.h"
 #include "support/text_encoding.h"
+#include "views/common/dialogs.h"
+#include "views/common/view_support.h"
+#include "views/terminals/terminal_list_model.h"
 
 using namespace terminals_page;
 
@@ -239,7 +240,8 @@ void DlgDeviceInfo::SaveToSelected() {
       model_->PressSaveToAll(serverIp_->text().toStdString(), serverPort_->text().toStdString(),
                              reboot_->isChecked(), listModel_->CheckedDeviceIps());
   if (refusal != nullptr)
-    CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(refusal));
+    CurrentDialogs().ShowMessage(this, ApplicationName(),
+                                 FromUtf8(BulkRunRefusalText(refusal, layout_)));
 }
 
 void DlgDeviceInfo::ShowProgress(size_t done, size_t total) {
