@@ -295,13 +295,14 @@ std::string CliHelpText(const std::vector<CliCommand>& commands) {
       "Options given twice: the last one counts. \"--\" ends a command's options.\n"
       "\n"
       "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
-      "within MS (set-config, save-server: from any terminal), or no calibration success\n"
-      "within MS (calibrate), or standard output could not be written; 2 bad usage, or a\n"
-      "form set-config refuses, or an invalid server port, or a package or Wi-Fi field the\n"
-      "pages refuse (the pages' message on standard error); 3 the connection failed\n"
-      "(set-config: to any terminal), or a request did not reach the terminal whole\n"
-      "(\"REQUEST not sent: REASON\"), or the connection was lost before an answer, or\n"
-      "discover cannot listen\n";
+      "in time (set-config: MS, save-server: --answer-wait; from any terminal), or no\n"
+      "calibration success within MS (calibrate), or standard output could not be written;\n"
+      "2 bad usage, or a form set-config refuses, or an invalid server port or server ip, or\n"
+      "a package or Wi-Fi field the pages refuse (the pages' message on standard error); 3 the\n"
+      "connection failed (set-config: to any terminal; save-server: to any terminal, or its\n"
+      "request not sent whole, or its connection lost before the answer), or a request did\n"
+      "not reach the terminal whole (\"REQUEST not sent: REASON\"), or the connection was lost\n"
+      "before an answer, or discover cannot listen\n";
   return help;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <optional>
 
@@ -197,9 +199,12 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
   if (const auto unwritable = FirstUnwritableCharacter(TypedText(*arguments.Value("--server")),
                                                        TextDestination::CodePage))
     return ReportUnwritableText("--server", *unwritable);
+  // The port digits only: a text the window's box would read leniently ("80x"
+  // as 80) is a typing mistake here, where nobody sees what was read.
   ServerSetting setting;
   if (const char* refusal =
-          CheckServerSetting(*arguments.Value("--server"), *arguments.Value("--port"), &setting)) {
+          CheckServerSetting(*arguments.Value("--server"), *arguments.Value("--port"), &setting,
+                             PortReading::DigitsOnly)) {
     (void)fprintf(stderr, "%s\n", refusal);
     return kExitUsage;
   }
@@ -214,6 +219,8 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
   };
   EngineSettings settings;
   settings.jobs = arguments.Number("--jobs", 1);
+  settings.answerTimeout = std::chrono::milliseconds(
+      arguments.Number("--answer-wait", static_cast<int>(kEngineAnswerTimeout.count())));
   EngineStop stop;
   context.printer.SetPrinting(true);
   const EngineRun run =
@@ -226,7 +233,14 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
                 "failed\n",
                 terminals.size(), summary.success, summary.failed, summary.noAnswer,
                 summary.connectFailed);
-  return run.AllSucceeded(terminals.size()) ? kExitDone : kExitNoAnswer;
+  if (run.AllSucceeded(terminals.size()))
+    return kExitDone;
+  const bool unreached =
+      std::any_of(run.outcomes.begin(), run.outcomes.end(), [](const TerminalOutcome& visited) {
+        return visited.outcome == Outcome::ConnectFailed || visited.outcome == Outcome::NotSent ||
+               visited.outcome == Outcome::ConnectionLost;
+      });
+  return unreached ? kExitConnectFailed : kExitNoAnswer;
 }
 
 }  // namespace
@@ -281,14 +295,18 @@ const std::vector<CliCommand>& TerminalsCommands() {
        .positionals = {{.name = "TERMINAL", .occurs = CliOccurs::OnceOrMore}},
        .options = {{.name = "--server",
                     .value = "IP",
-                    .help = "the server's address the terminals are given",
+                    .help = "the server's address the terminals are given (IPv4 or host name)",
                     .required = true},
                    {.name = "--port",
                     .value = "P",
-                    .help = "the server's port the terminals are given",
+                    .help = "the server's port the terminals are given (digits, 1 to 65535)",
                     .required = true},
                    {.name = "--reboot", .help = "reboot each terminal afterwards"},
-                   {.name = "--jobs", .value = "N", .help = kJobsHelp, .number = kJobsNumber}},
+                   {.name = "--jobs", .value = "N", .help = kJobsHelp, .number = kJobsNumber},
+                   {.name = "--answer-wait",
+                    .value = "MS",
+                    .help = "how long to wait for each answer (default 3000, as the page does)",
+                    .number = CliNumber{0, INT_MAX, "milliseconds (a whole number of 0 or more)"}}},
        .summary = "point each TERMINAL at the server IP:P (and reboot it), as the bulk button does",
        .description = "Point each TERMINAL at the server IP:P (and reboot it), as the Terminals "
                       "tab's bulk button does; prints the \"[save to all]\" lines, a terminal's "

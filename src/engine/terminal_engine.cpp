@@ -48,6 +48,25 @@ class AnswerReader {
     }
   }
 
+  // Drops what has arrived so far, kept or waiting in the socket, without
+  // waiting for more: none of it answers a request that is yet to go out. A
+  // terminal that floods is not read for ever: what is left past the limit
+  // stays for the next read.
+  void DropArrived() {
+    pending_.clear();
+    constexpr int kMostReceives = 4096;  // 1 MiB in receives of 256 bytes
+    for (int receives = 0; !closed_ && receives < kMostReceives; ++receives) {
+      char buffer[kEngineAnswerBytes + 1];
+      const int received = endpoint_.RecvWithin(buffer, static_cast<int>(sizeof buffer), 0);
+      if (received == OV_IPC_RECV_TIMED_OUT)
+        return;
+      if (received <= 0) {
+        closed_ = true;
+        closeError_ = received == 0 ? 0 : errno;
+      }
+    }
+  }
+
   // Whether the terminal closed the connection, and the system's reason.
   bool Closed() const { return closed_; }
   std::string CloseReason() const {
@@ -96,9 +115,8 @@ std::optional<std::string> SendStep(ov_ipc& endpoint, std::string_view text) {
   return ErrorText(errno != 0 ? errno : EPIPE);
 }
 
-TerminalOutcome Visit(size_t index, const std::string& terminal,
-                      const TerminalOperation& operation, const EngineSettings& settings,
-                      EngineStop& stop, EventGate& gate) {
+TerminalOutcome Visit(size_t index, const std::string& terminal, const TerminalOperation& operation,
+                      const EngineSettings& settings, EngineStop& stop, EventGate& gate) {
   const Clock::time_point start = Clock::now();
   TerminalOutcome result;
   result.terminal = terminal;
@@ -111,13 +129,32 @@ TerminalOutcome Visit(size_t index, const std::string& terminal,
     AnswerReader reader(*endpoint);
     bool decided = false;
     std::optional<std::string> firstUnsent;
+    // The earlier steps whose wait ended without an answer: one late answer
+    // each is still to be passed over.
+    std::vector<size_t> owed;
     for (size_t step = 0; step < operation.steps.size(); ++step) {
       const OperationStep& current = operation.steps[step];
+      if (step > 0)
+        reader.DropArrived();
       const std::optional<std::string> unsent = SendStep(*endpoint, current.request);
       if (unsent && !firstUnsent)
         firstUnsent = unsent;
-      std::string answer =
-          unsent ? std::string() : reader.Next(Clock::now() + settings.answerTimeout);
+      std::string answer;
+      if (!unsent) {
+        const Clock::time_point deadline = Clock::now() + settings.answerTimeout;
+        for (;;) {
+          answer = reader.Next(deadline);
+          const auto late = std::find_if(owed.begin(), owed.end(), [&](size_t earlier) {
+            const OperationStep& owing = operation.steps[earlier];
+            return !answer.empty() && owing.lateAnswer && owing.lateAnswer(answer);
+          });
+          if (late == owed.end())
+            break;
+          owed.erase(late);
+        }
+        if (answer.empty() && !reader.Closed())
+          owed.push_back(step);
+      }
       Outcome outcome = Outcome::Success;
       if (!current.judge || decided) {
         outcome = result.outcome;
@@ -194,10 +231,9 @@ void EngineStop::Untrack(ov_ipc* endpoint) {
 }
 
 size_t EngineRun::Count(Outcome outcome) const {
-  return static_cast<size_t>(std::count_if(outcomes.begin(), outcomes.end(),
-                                           [&](const TerminalOutcome& visited) {
-                                             return visited.outcome == outcome;
-                                           }));
+  return static_cast<size_t>(
+      std::count_if(outcomes.begin(), outcomes.end(),
+                    [&](const TerminalOutcome& visited) { return visited.outcome == outcome; }));
 }
 
 EngineRun RunOperation(const std::vector<std::string>& terminals,

@@ -44,12 +44,18 @@ enum class Outcome {
 // "success", "failed", "no answer", "connect failed", "not sent", "connection lost".
 const char* OutcomeText(Outcome outcome);
 
-// One request of an operation, sent with its NUL.
+// One request of an operation, sent with its NUL. A step's answer is the
+// first text that arrives after its request went out: what came before it (the
+// rest of an earlier answer's segment, say) is dropped unread.
 struct OperationStep {
   std::string request;
   // Whether an answer reports success. The first step with a judge decides the
   // outcome; a step without one only collects its answer.
   std::function<bool(std::string_view answer)> judge;
+  // Whether a text is this step's answer come late: once this step's wait
+  // ended without an answer, the later steps pass over the first such text
+  // instead of taking it for their own. Unset: nothing is passed over.
+  std::function<bool(std::string_view answer)> lateAnswer = {};
 };
 
 struct TerminalOperation {
@@ -78,7 +84,7 @@ struct EngineEvents {
   std::function<void(size_t index, const std::string& terminal, bool connected)> connected;
   // A step's answer (empty when none came) and, for a judged step, the outcome it decides.
   std::function<void(size_t index, const std::string& terminal, size_t step,
-                      const std::string& answer, Outcome decided)>
+                     const std::string& answer, Outcome decided)>
       answered;
   // After the terminal's connection is closed.
   std::function<void(size_t index, const TerminalOutcome& outcome)> finished;

@@ -168,12 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SaveServerWithoutServer",
                   {"save-server", "--port", "80", "127.8.12.1"},
                   "ovconfigctl: usage: ovconfigctl [options] save-server --server IP --port P "
-                  "[--reboot] [--jobs N] TERMINAL..." +
+                  "[--reboot] [--jobs N] [--answer-wait MS] TERMINAL..." +
                       kHelp},
         UsageCase{"SaveServerWithoutTerminal",
                   {"save-server", "--server", "1.2.3.4", "--port", "80"},
                   "ovconfigctl: usage: ovconfigctl [options] save-server --server IP --port P "
-                  "[--reboot] [--jobs N] TERMINAL..." +
+                  "[--reboot] [--jobs N] [--answer-wait MS] TERMINAL..." +
                       kHelp},
         UsageCase{"SaveServerInvalidPort",
                   {"save-server", "--server", "1.2.3.4", "--port", "65536", "127.8.12.1"},
@@ -181,6 +181,37 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SaveServerPortOfSixDigits",
                   {"save-server", "--server", "1.2.3.4", "--port", "000080", "127.8.12.1"},
                   "server port is invalid"},
+        UsageCase{"SaveServerEmptyServer",
+                  {"save-server", "--server", "", "--port", "7000", "127.8.12.1"},
+                  "server ip is invalid"},
+        UsageCase{"SaveServerMalformedServer",
+                  {"save-server", "--server", "10.0.0.256", "--port", "7000", "127.8.12.1"},
+                  "server ip is invalid"},
+        UsageCase{"SaveServerServerWithAPort",
+                  {"save-server", "--server", "10.0.0.9:80", "--port", "7000", "127.8.12.1"},
+                  "server ip is invalid"},
+        // The port is checked first.
+        UsageCase{"SaveServerBadPortAndServer",
+                  {"save-server", "--server", "", "--port", "0", "127.8.12.1"},
+                  "server port is invalid"},
+        UsageCase{"SaveServerPortWithALetterAfter",
+                  {"save-server", "--server", "1.2.3.4", "--port", "80x", "127.8.12.1"},
+                  "server port is invalid"},
+        UsageCase{"SaveServerPortWithAnExponent",
+                  {"save-server", "--server", "1.2.3.4", "--port", "1e3", "127.8.12.1"},
+                  "server port is invalid"},
+        UsageCase{"SaveServerPortWithASign",
+                  {"save-server", "--server", "1.2.3.4", "--port", "+80", "127.8.12.1"},
+                  "server port is invalid"},
+        UsageCase{"SaveServerPortWithABlank",
+                  {"save-server", "--server", "1.2.3.4", "--port", " 80", "127.8.12.1"},
+                  "server port is invalid"},
+        UsageCase{"SaveServerAnswerWait",
+                  {"save-server", "--server", "1.2.3.4", "--port", "80", "--answer-wait", "x",
+                   "127.8.12.1"},
+                  "ovconfigctl: option '--answer-wait' takes milliseconds (a whole number of 0 or "
+                  "more), not 'x'" +
+                      kHelp},
         UsageCase{"SaveServerLongServer",
                   {"save-server", "--server", std::string(32, 'h'), "--port", "80", "127.8.12.1"},
                   "server IP is too long (at most 31 characters)"},
@@ -196,14 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(128, '1') + "'" + kHelp}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
-TEST(SaveServer, ReportsEachTerminalAndExitsOneWhenAnyFailed) {
+TEST(SaveServer, ReportsEachTerminalAndExitsThreeWhenAnyWasNotReached) {
   SimProcess refusing({"--listen", "127.8.12.2:0", "--fail-code", "7"});
   SimProcess rebooting({"--listen", "127.8.12.3:0", "--reboot-ms", "100"});
   const std::string nobody = "127.8.12.4:" + Port(ovtest::UnusedPort("127.8.12.4"));
   const ProgramResult result =
       RunProgram(CtlPath(), {"save-server", "--server", "10.0.0.9", "--port", "00080", "--reboot",
                              refusing.Address(), nobody, rebooting.Address()});
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.err,
             "save-server: 3 terminals: 1 success, 1 failed, 0 no answer, 1 connect failed\n");
   // The reboot answer is logged as the terminal sent it, without a line break
@@ -215,6 +246,46 @@ TEST(SaveServer, ReportsEachTerminalAndExitsOneWhenAnyFailed) {
                             Lines(rebooting.Address(), {"connect success", "set config success"}) +
                             R"({"type":"set_config_rsp","seq":1,"code":0,"msg":"rebooting"})" +
                             Lines(rebooting.Address(), {"disconnect success"}));
+}
+
+TEST(SaveServer, ExitsOneWhenEveryTerminalWasReachedAndAnyFailed) {
+  TempDir dir;
+  const std::string record = dir.File("received.bin");
+  SimProcess refusing({"--listen", "127.8.12.5:0", "--fail-code", "7", "--record", record});
+  SimProcess accepting({"--listen", "127.8.12.6:0"});
+  const ProgramResult result =
+      RunProgram(CtlPath(), {"save-server", "--server", "ov-server.lan", "--port", "7000",
+                             refusing.Address(), accepting.Address()});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "save-server: 2 terminals: 1 success, 1 failed, 0 no answer, 0 connect failed\n");
+  EXPECT_EQ(
+      ovtest::ReadFileBytes(record),
+      ovtest::SetConfigWire(0, {"\"server_port\":\t7000", "\"server_ip\":\t\"ov-server.lan\""}) +
+          '\0');
+}
+
+// A terminal that closes instead of answering was not reached whole: 3.
+TEST(SaveServer, ALostConnectionExitsThreeAndTheAnswerWaitIsAnOption) {
+  SimProcess closing({"--listen", "127.8.12.7:0", "--close-after-request"});
+  ProgramResult result = RunProgram(
+      CtlPath(), {"save-server", "--server", "10.0.0.9", "--port", "80", closing.Address()});
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.err,
+            "save-server: 1 terminals: 0 success, 0 failed, 1 no answer, 0 connect failed\n");
+  // --answer-wait replaces the page's three seconds: an answer 300 ms late is
+  // in time by default and not within 0 ms.
+  SimProcess slow({"--listen", "127.8.12.8:0", "--delay-ms", "300"});
+  result = RunProgram(CtlPath(), {"save-server", "--server", "10.0.0.9", "--port", "80",
+                                  "--answer-wait", "0", slow.Address()});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out,
+            Lines(slow.Address(), {"connect success", "set config failed", "disconnect success"}));
+  result = RunProgram(CtlPath(),
+                      {"save-server", "--server", "10.0.0.9", "--port", "80", slow.Address()});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out,
+            Lines(slow.Address(), {"connect success", "set config success", "disconnect success"}));
 }
 
 // ---- set-config to several terminals -------------------------------------------------

@@ -94,50 +94,50 @@ class VisitEndTest : public testing::TestWithParam<EndCase> {};
 TEST_P(VisitEndTest, TheOutcomeSaysHowTheVisitEnded) {
   ScriptedTerminal terminal(GetParam().script);
   EngineStop stop;
-  const EngineRun run = RunOperation({terminal.Address()}, TerminalOperation{{{"ask", &IsYes}}},
-                                     Quick(), {}, stop);
+  const EngineRun run =
+      RunOperation({terminal.Address()}, TerminalOperation{{{"ask", &IsYes}}}, Quick(), {}, stop);
   ASSERT_EQ(run.outcomes.size(), 1u);
   EXPECT_EQ(run.outcomes[0].outcome, GetParam().outcome);
   EXPECT_EQ(run.outcomes[0].reason, GetParam().reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, VisitEndTest,
-    testing::Values(
-        EndCase{"said_no",
-                [](PeerConnection& peer) {
-                  peer.ReadMessage();
-                  peer.Send(WithNul("no"));
-                },
-                Outcome::Refused, ""},
-        EndCase{"answer_in_three_segments_still_counts",
-                [](PeerConnection& peer) {
-                  peer.ReadMessage();
-                  peer.Send("y");
-                  peer.Send("e");
-                  peer.Send(WithNul("s"));
-                },
-                Outcome::Success, ""},
-        EndCase{"closed_without_an_answer",
-                [](PeerConnection& peer) {
-                  peer.ReadMessage();
-                  peer.Close();
-                },
-                Outcome::ConnectionLost, "closed by the terminal"},
-        EndCase{"silent_until_the_time_out",
-                [](PeerConnection& peer) {
-                  peer.ReadMessage();
-                  peer.ReadMessage(2s);  // until the engine closes its side
-                },
-                Outcome::NoAnswer, ""}),
-    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, VisitEndTest,
+                         testing::Values(EndCase{"said_no",
+                                                 [](PeerConnection& peer) {
+                                                   peer.ReadMessage();
+                                                   peer.Send(WithNul("no"));
+                                                 },
+                                                 Outcome::Refused, ""},
+                                         EndCase{"answer_in_three_segments_still_counts",
+                                                 [](PeerConnection& peer) {
+                                                   peer.ReadMessage();
+                                                   peer.Send("y");
+                                                   peer.Send("e");
+                                                   peer.Send(WithNul("s"));
+                                                 },
+                                                 Outcome::Success, ""},
+                                         EndCase{"closed_without_an_answer",
+                                                 [](PeerConnection& peer) {
+                                                   peer.ReadMessage();
+                                                   peer.Close();
+                                                 },
+                                                 Outcome::ConnectionLost, "closed by the terminal"},
+                                         EndCase{"silent_until_the_time_out",
+                                                 [](PeerConnection& peer) {
+                                                   peer.ReadMessage();
+                                                   peer.ReadMessage(
+                                                       2s);  // until the engine closes its side
+                                                 },
+                                                 Outcome::NoAnswer, ""}),
+                         [](const testing::TestParamInfo<EndCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(TerminalEngine, NoConnectionMeansNoAnswersAndNoSteps) {
   Recorded recorded;
   EngineStop stop;
   const std::string nobody = "127.0.0.1:" + std::to_string(ovtest::UnusedPort());
-  const EngineRun run =
-      RunOperation({nobody}, AskThenTell(), Quick(), recorded.Events(), stop);
+  const EngineRun run = RunOperation({nobody}, AskThenTell(), Quick(), recorded.Events(), stop);
   ASSERT_EQ(run.outcomes.size(), 1u);
   EXPECT_EQ(run.outcomes[0].outcome, Outcome::ConnectFailed);
   EXPECT_TRUE(run.outcomes[0].answers.empty());
@@ -174,8 +174,8 @@ TEST(TerminalEngine, SeveralAtOnceKeepTheOrderGivenAndCountEachOutcome) {
   EngineStop stop;
   const std::vector<std::string> terminals = {first.Address(), second.Address(), nobody,
                                               third.Address()};
-  const EngineRun run = RunOperation(terminals, TerminalOperation{{{"ask", &IsYes}}}, settings,
-                                     {}, stop);
+  const EngineRun run =
+      RunOperation(terminals, TerminalOperation{{{"ask", &IsYes}}}, settings, {}, stop);
   ASSERT_EQ(run.outcomes.size(), 4u);
   for (size_t i = 0; i < terminals.size(); ++i)
     EXPECT_EQ(run.outcomes[i].terminal, terminals[i]);
@@ -188,8 +188,85 @@ TEST(TerminalEngine, SeveralAtOnceKeepTheOrderGivenAndCountEachOutcome) {
 TEST(TerminalEngine, AStoppedRunVisitsNothingMore) {
   EngineStop stop;
   stop.Request();
-  const EngineRun run = RunOperation({"127.0.0.1:1", "127.0.0.1:2"}, AskThenTell(), Quick(), {}, stop);
+  const EngineRun run =
+      RunOperation({"127.0.0.1:1", "127.0.0.1:2"}, AskThenTell(), Quick(), {}, stop);
   EXPECT_TRUE(run.outcomes.empty());
+}
+
+// A terminal answers in order, so the first answer after a step's wait ran
+// out may still be that step's: a step that recognises it as its own late
+// answer keeps it from becoming the next step's.
+TEST(TerminalEngine, ALateAnswerRecognisedByItsStepIsNotTheNextStepsAnswer) {
+  ScriptedTerminal terminal([](PeerConnection& peer) {
+    peer.ReadMessage();
+    peer.ReadMessage();  // "tell": the engine gave up waiting for "ask"'s answer
+    peer.Send(WithNul("late yes"));
+    peer.Send(WithNul("told"));
+  });
+  TerminalOperation operation{
+      {{"ask", &IsYes, [](std::string_view answer) { return answer == "late yes"; }},
+       {"tell", {}}}};
+  Recorded recorded;
+  EngineStop stop;
+  const EngineRun run =
+      RunOperation({terminal.Address()}, operation, Quick(), recorded.Events(), stop);
+  ASSERT_EQ(run.outcomes.size(), 1u);
+  EXPECT_EQ(run.outcomes[0].outcome, Outcome::NoAnswer);
+  EXPECT_EQ(run.outcomes[0].answers, (std::vector<std::string>{"", "told"}));
+  EXPECT_EQ(recorded.events,
+            (std::vector<std::string>{"0 connected", "0 step 0 '' no answer",
+                                      "0 step 1 'told' no answer", "0 finished no answer"}));
+}
+
+// What came before a request went out answers no later request: the rest of
+// the segment that carried an answer, or an answer the step did not
+// recognise, is dropped.
+TEST(TerminalEngine, BytesThatArrivedBeforeARequestWentOutAreNotItsAnswer) {
+  ScriptedTerminal terminal([](PeerConnection& peer) {
+    peer.ReadMessage();
+    peer.Send(std::string("yes\0stray\0", 10));
+    peer.ReadMessage();
+    peer.Send(WithNul("told"));
+  });
+  EngineStop stop;
+  const EngineRun run = RunOperation({terminal.Address()}, AskThenTell(), Quick(), {}, stop);
+  ASSERT_EQ(run.outcomes.size(), 1u);
+  EXPECT_EQ(run.outcomes[0].outcome, Outcome::Success);
+  EXPECT_EQ(run.outcomes[0].answers, (std::vector<std::string>{"yes", "told"}));
+}
+
+// A stop that comes between two visits: the next visit never connects, and
+// the run leaves it out.
+TEST(TerminalEngine, AStopBetweenTwoVisitsKeepsTheNextFromConnecting) {
+  ScriptedTerminal first([](PeerConnection& peer) {
+    peer.ReadMessage();
+    peer.Send(WithNul("yes"));
+  });
+  ovtest::LoopbackListener second;
+  EngineStop stop;
+  EngineEvents events;
+  events.finished = [&](size_t index, const TerminalOutcome&) {
+    if (index == 0)
+      stop.Request();
+  };
+  const EngineRun run =
+      RunOperation({first.Address(), "127.0.0.1:" + std::to_string(second.Port())},
+                   TerminalOperation{{{"ask", &IsYes}}}, Quick(), events, stop);
+  ASSERT_EQ(run.outcomes.size(), 1u);
+  EXPECT_EQ(run.outcomes[0].outcome, Outcome::Success);
+  // A connect would have been taken into the backlog before the run returned.
+  EXPECT_FALSE(second.Accept(0ms).Valid());
+}
+
+TEST(TerminalEngine, AnEndpointTrackedAfterTheStopIsRefused) {
+  EngineStop stop;
+  std::unique_ptr<ov_ipc> endpoint = ov_ipc_create();
+  ASSERT_NE(endpoint, nullptr);
+  EXPECT_TRUE(stop.Track(endpoint.get()));
+  stop.Untrack(endpoint.get());
+  stop.Request();
+  EXPECT_FALSE(stop.Track(endpoint.get()));
+  EXPECT_TRUE(stop.Requested());
 }
 
 TEST(TerminalEngine, OutcomeTexts) {

@@ -285,6 +285,10 @@ const std::vector<CommandRow>& CommandRows() {
       save.exceptions[Fault::kDelay] = succeeded;
       save.exceptions[Fault::kUnterminated] = save.half;
       save.exceptions[Fault::kFlood] = save.half;
+      // A terminal that closes or resets instead of answering was not reached whole.
+      save.exceptions[Fault::kCloseAfterRequest] = {3, SaveServerLines("failed"),
+                                                    SaveServerSummary(0, 0, 1)};
+      save.exceptions[Fault::kReset] = save.exceptions[Fault::kCloseAfterRequest];
       // The bulk run waits 3 s for an answer.
       save.expected = 3500ms;
       r.push_back(save);
@@ -320,9 +324,9 @@ const std::vector<CommandRow>& CommandRows() {
       r.push_back(calibrate);
     }
     for (CommandRow& row : r) {
-      for (const char* waiting : {"readmac", "readuuid", "readss_sn", "readconfig", "get_config",
-                                  "set_config", "set_proto", "set_language", "tag", "shell",
-                                  "calibrate"}) {
+      for (const char* waiting :
+           {"readmac", "readuuid", "readss_sn", "readconfig", "get_config", "set_config",
+            "set_proto", "set_language", "tag", "shell", "calibrate"}) {
         row.awaitsAnswer |= std::string(row.name) == waiting;
       }
     }

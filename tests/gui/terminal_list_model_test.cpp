@@ -56,6 +56,26 @@ class ListModelTest : public testing::Test {
   QSignalSpy layout{&model, &QAbstractItemModel::layoutChanged};
 };
 
+TEST_F(ListModelTest, UpdatedRowsTakeTheNewTextsInPlaceAndKeepTheirCheckBoxes) {
+  model.Apply(Added({"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+  model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole);
+  changed.clear();
+  RowChanges changes;
+  changes.updated.push_back({"10.0.0.2", "new server", "v2", "m2", "t2"});
+  changes.updated.push_back({"10.0.0.9", "no row", "", "", ""});  // none to update
+  model.Apply(changes);
+  EXPECT_EQ(Column(model, 0), (QStringList{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+  EXPECT_EQ(Column(model, 1), (QStringList{"s-10.0.0.1", "new server", "s-10.0.0.3"}));
+  EXPECT_EQ(Column(model, 4), (QStringList{"t", "t2", "t"}));
+  EXPECT_EQ(model.CheckedDeviceIps(), (Ips{"10.0.0.2"}));
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0].at(0).toModelIndex(), model.index(1, 1));
+  EXPECT_EQ(changed[0].at(1).toModelIndex(), model.index(1, 4));
+  EXPECT_EQ(inserted.size(), 1);
+  EXPECT_EQ(removed.size(), 0);
+  EXPECT_EQ(reset.size(), 0);
+}
+
 TEST_F(ListModelTest, ATicksRowsAreAppendedAndRemovedByDeviceIpWithoutAReset) {
   model.Apply(Added({"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6"}));
   EXPECT_EQ(Ranges(inserted), (std::vector<std::pair<int, int>>{{0, 5}}));

@@ -26,11 +26,11 @@
 #include "common/sim_process.h"
 #include "common/wait.h"
 #include "fake_dialogs.h"
+#include "models/terminals/terminals_page_model.h"
+#include "session/device_session.h"
 #include "views/common/view_support.h"
 #include "views/terminals/DlgDeviceInfo.h"
 #include "views/terminals/terminal_list_model.h"
-#include "models/terminals/terminals_page_model.h"
-#include "session/device_session.h"
 #include "widget_helpers.h"
 
 namespace {
@@ -151,7 +151,7 @@ TEST(TerminalsPageStatus, ABindFailureIsShownWithItsReasonInTheLayoutsLanguage) 
   }
 }
 
-TEST_F(AttachedPage, RowsAppearWithTheFirstAnnouncementsTextsAndGoAfterFiveSeconds) {
+TEST_F(AttachedPage, RowsShowTheLatestAnnouncementsTextsAndGoAfterFiveSeconds) {
   Announce("127.8.8.1", R"({"host":"tcp://10.0.0.5:9000","version":"V1","mac":"M1","type":"T"})");
   Announce("127.8.8.10", "hello");
   page.RefreshTick();
@@ -162,10 +162,16 @@ TEST_F(AttachedPage, RowsAppearWithTheFirstAnnouncementsTextsAndGoAfterFiveSecon
   EXPECT_EQ(Column(list, 3), (QStringList{"M1", ""}));
   EXPECT_EQ(Column(list, 4), (QStringList{"T", ""}));
 
+  list.model()->setData(list.model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
   now += 3000;
+  // A terminal given another server without a reboot announces it at once.
   Announce("127.8.8.1", R"({"host":"tcp://10.9.9.9:1","version":"V2"})");
   page.RefreshTick();
-  EXPECT_EQ(Column(list, 1), (QStringList{"10.0.0.5:9000", ""}));
+  EXPECT_EQ(Column(list, 0), (QStringList{"127.8.8.1", "127.8.8.10"}));
+  EXPECT_EQ(Column(list, 1), (QStringList{"10.9.9.9:1", ""}));
+  EXPECT_EQ(Column(list, 2), (QStringList{"V2", ""}));
+  EXPECT_EQ(Column(list, 3), (QStringList{"", ""}));
+  EXPECT_EQ(CheckStates(list), (QList<int>{Qt::Checked, Qt::Unchecked}));
   now += 2000;  // .10 is five seconds old, .1 two
   page.RefreshTick();
   EXPECT_EQ(Column(list, 0), (QStringList{"127.8.8.1"}));
@@ -218,7 +224,7 @@ TEST_F(AttachedPage, ARowClickAndATickFollowTheRowsTerminalAsOtherRowsComeAndGo)
   Announce("127.8.8.14", "{}");
   page.RefreshTick();
   ASSERT_EQ(Column(list, 0), (QStringList{"127.8.8.12", "127.8.8.13", "127.8.8.14"}));
-  EXPECT_EQ(Column(list, 2), (QStringList{"first 127.8.8.12", "first 127.8.8.13", ""}));
+  EXPECT_EQ(Column(list, 2), (QStringList{"again", "again", ""}));
   EXPECT_EQ(CheckStates(list), (QList<int>{Qt::Unchecked, Qt::Checked, Qt::Unchecked}));
   EXPECT_EQ(page.ListModel()->CheckedDeviceIps(), (std::vector<std::string>{"127.8.8.13"}));
 
@@ -320,6 +326,41 @@ TEST_F(AttachedPage, TheBulkButtonShowsRefusalsAndTheRunsProgress) {
                              "[save to all]" + answering.Address() + " disconnect success\r\n");
 }
 
+// The server IP is checked before anything is sent; the message is in the
+// page's layout language, and no run starts (the request counter stays).
+TEST(TerminalsPageRefusals, AnInvalidServerIpIsRefusedInTheLayoutsLanguage) {
+  QObject context;
+  QtExecutor executor(&context);
+  DeviceSession session(executor);
+  for (auto [layout, expected] :
+       {std::pair{LayoutLanguage::English, QStringLiteral("server ip is invalid")},
+        std::pair{LayoutLanguage::SimplifiedChinese, QStringLiteral("服务器ip无效")}}) {
+    ovtest::FakeDialogs dialogs;
+    DlgDeviceInfo page(layout);
+    page.Attach(session, executor, 0, {});
+    AddRows(page, {"127.8.8.30"});
+    page.ListModel()->SetAllChecked(true);
+    Control<QLineEdit>(page, IDC_SERVER_PORT).setText("80");
+    for (const char* serverIp : {"", "10.0.0.256", "ov server"}) {
+      Control<QLineEdit>(page, IDC_SERVER_IP).setText(QString::fromUtf8(serverIp));
+      Click(Control<QPushButton>(page, IDC_SAVE_TO_SELECTED));
+    }
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    for (const auto& message : dialogs.messages) {
+      EXPECT_EQ(message.text, expected);
+      EXPECT_EQ(message.caption, ApplicationName());
+    }
+    EXPECT_FALSE(page.Model()->RunInProgress());
+    EXPECT_EQ(page.Model()->NextBulkSeq(), 0);
+    // The port is still checked first, with its own message.
+    Control<QLineEdit>(page, IDC_SERVER_PORT).setText("0");
+    Click(Control<QPushButton>(page, IDC_SAVE_TO_SELECTED));
+    ASSERT_EQ(dialogs.messages.size(), 4u);
+    EXPECT_EQ(dialogs.messages[3].text, QStringLiteral("server port is invalid"));
+    page.Shutdown();
+  }
+}
+
 // ---- the whole window ------------------------------------------------------------------
 
 TEST(TerminalsPageWindow, SimulatedTerminalsAppearAndOneBulkRunSetsTheirServer) {
@@ -389,6 +430,7 @@ TEST(TerminalsPageWindow, ClosingTheWindowStopsARunAndTheListenerAtOnce) {
   ovtest::SimProcess silent({"--listen", "127.8.9.20:0", "--unresponsive"});
   AddRows(page, {silent.Address()});
   page.SelectAll(true);
+  Control<QLineEdit>(page, IDC_SERVER_IP).setText("127.8.9.99");
   Control<QLineEdit>(page, IDC_SERVER_PORT).setText("80");
   Click(Control<QPushButton>(page, IDC_SAVE_TO_SELECTED));
   ASSERT_TRUE(page.Model()->RunInProgress());

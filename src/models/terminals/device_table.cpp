@@ -12,12 +12,16 @@ void DeviceTable::Store(DeviceInfo info) {
   std::lock_guard<std::mutex> hold(lock_);
   uint32_t key;
   bool shown = false;
+  bool changed = false;
   const auto found = keyOf_.find(std::string_view(info.deviceIp));
   if (found != keyOf_.end()) {
     key = found->second;
     // The old record leaves its place; the address keeps its key (and its row).
     Slot& old = order_[entries_[key].slot];
     shown = old.shown;
+    const DeviceInfo& before = entries_[key].info;
+    changed = old.changed || before.serverAddress != info.serverAddress ||
+              before.version != info.version || before.mac != info.mac || before.type != info.type;
     old.key = kDeadSlot;
     ++deadSlots_;
   } else if (!freeKeys_.empty()) {
@@ -31,7 +35,7 @@ void DeviceTable::Store(DeviceInfo info) {
   }
   Entry& entry = entries_[key];
   entry.slot = order_.size();
-  order_.push_back({info.arrivalTime, key, shown});
+  order_.push_back({info.arrivalTime, key, shown, shown && changed});
   entry.info = std::move(info);
   // Every record stored once a second leaves a dead slot behind: the order is
   // rewritten once they outnumber the live ones, so it stays at most twice
@@ -65,12 +69,16 @@ RowChanges DeviceTable::RefreshTick(uint32_t now) {
     const bool arrivedAfterNow = age > UINT32_MAX - kDeviceAgeLimitMs;
     const bool aged = !arrivedAfterNow && age >= kDeviceAgeLimitMs;
     if (!aged) {
+      const DeviceInfo& record = entry.info;
       if (!slot.shown) {
-        const DeviceInfo& record = entry.info;
         changes.added.push_back(
             {record.deviceIp, record.serverAddress, record.version, record.mac, record.type});
         slot.shown = true;
+      } else if (slot.changed) {
+        changes.updated.push_back(
+            {record.deviceIp, record.serverAddress, record.version, record.mac, record.type});
       }
+      slot.changed = false;
       continue;
     }
     // A row made and deleted in the same pass never shows: none is made.

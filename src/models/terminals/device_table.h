@@ -34,15 +34,17 @@ uint32_t SystemTickMs();
 // The five column texts of a row: device IP, server address, version, MAC, type.
 using TerminalRowTexts = std::array<std::string, 5>;
 
-// What a tick changes in the list, row by device IP. A row's texts are
-// written only when it is made, so a tick never changes a row: it removes the
-// rows of the terminals that fell silent (removed, oldest arrival first) and
-// appends a row for each terminal heard since (added, in the table's order,
-// at the bottom of the list). No device IP is in both.
+// What a tick changes in the list, row by device IP: it removes the rows of
+// the terminals that fell silent (removed, oldest arrival first), appends a
+// row for each terminal heard since (added, in the table's order, at the
+// bottom of the list), and gives the new texts of the rows whose terminal
+// announced other texts since the last tick (updated; the row keeps its place
+// and its check box). No device IP is in two of them.
 struct RowChanges {
   std::vector<std::string> removed;
   std::vector<TerminalRowTexts> added;
-  bool Empty() const { return removed.empty() && added.empty(); }
+  std::vector<TerminalRowTexts> updated;
+  bool Empty() const { return removed.empty() && added.empty() && updated.empty(); }
 };
 
 class DeviceTable {
@@ -54,8 +56,8 @@ class DeviceTable {
   // The refresh tick, holding the table lock for the whole pass: every record
   // without a row gets one; every record whose last announcement is
   // kDeviceAgeLimitMs or older (now minus arrival, unsigned 32-bit) goes,
-  // with its row. Rows keep the texts they were created with. The table
-  // feeds one list: it takes the changes as applied.
+  // with its row; a row whose terminal announced other texts since gets the
+  // latest ones. The table feeds one list: it takes the changes as applied.
   RowChanges RefreshTick(uint32_t now);
 
   // The record of deviceIp, if one is kept.
@@ -75,6 +77,7 @@ class DeviceTable {
     uint32_t arrivalTime;
     uint32_t key;  // kDeadSlot once its record was replaced or removed
     bool shown;    // the list has a row for the key's device IP
+    bool changed;  // that row shows texts of an earlier announcement
   };
   static constexpr uint32_t kDeadSlot = UINT32_MAX;
   // A device IP's record, under a key that stays while the address is kept.

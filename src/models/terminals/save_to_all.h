@@ -17,7 +17,7 @@
 #include "session/request.h"
 
 // The button's refusal while a run is going (the address and port refusals
-// are the engine's: kInvalidServerPort, kServerIpTooLong).
+// are the engine's: kInvalidServerPort, kServerIpTooLong, kInvalidServerIp).
 inline constexpr const char* kSaveToAllRunning = "save to all is running!";
 
 // The log lines, with the terminal's address in them.
@@ -38,7 +38,7 @@ struct SaveToAllJob {
 };
 
 // The button's checks and the job, in the handler's order: the port, the
-// server IP's length, a run already going; only then is the request built
+// server IP's length and form (CheckServerSetting), a run already going; only then is the request built
 // (the counter moves) and the job made, also with no terminal ticked. The
 // boxes' texts come as UTF-8.
 struct SaveToAllPress {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "models/terminals/terminals_page_model.h"
+#include "resources/bulk_run_texts.h"
 #include "resources/language_tables.h"
 #include "resources/terminals_page_texts.h"
 #include "session/device_session.h"
@@ -246,7 +247,8 @@ void DlgDeviceInfo::SaveToSelected() {
       model_->PressSaveToAll(serverIp_->text().toStdString(), serverPort_->text().toStdString(),
                              reboot_->isChecked(), listModel_->CheckedDeviceIps());
   if (refusal != nullptr)
-    CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(refusal));
+    CurrentDialogs().ShowMessage(this, ApplicationName(),
+                                 FromUtf8(BulkRunRefusalText(refusal, layout_)));
 }
 
 void DlgDeviceInfo::ShowProgress(size_t done, size_t total) {

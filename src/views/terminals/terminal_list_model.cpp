@@ -4,9 +4,9 @@
 #include <functional>
 #include <iterator>
 
-#include "views/common/view_support.h"
 #include "resources/language_tables.h"
 #include "support/text_encoding.h"
+#include "views/common/view_support.h"
 
 static_assert(std::size(TerminalListColumns) == TerminalListModel::kColumnCount);
 static_assert(std::tuple_size_v<TerminalRowTexts> == TerminalListModel::kColumnCount);
@@ -16,6 +16,8 @@ TerminalListModel::TerminalListModel(QObject* parent) : QAbstractTableModel(pare
 void TerminalListModel::Apply(const RowChanges& changes) {
   if (!changes.removed.empty())
     RemoveRows(changes.removed);
+  if (!changes.updated.empty())
+    UpdateRows(changes.updated);
   if (!changes.added.empty())
     AppendRows(changes.added);
 }
@@ -74,6 +76,19 @@ void TerminalListModel::AppendRows(const std::vector<TerminalRowTexts>& added) {
     rows_.push_back(std::move(row));
   }
   endInsertRows();
+}
+
+void TerminalListModel::UpdateRows(const std::vector<TerminalRowTexts>& updated) {
+  for (const TerminalRowTexts& texts : updated) {
+    const int number = RowOf(texts[0]);
+    if (number < 0)
+      continue;
+    Row& row = At(number);
+    for (size_t column = 1; column < texts.size(); ++column)
+      row.texts[column] = FromU16(AnsiToWide(texts[column]));
+    emit dataChanged(createIndex(number, 1), createIndex(number, kColumnCount - 1),
+                     {Qt::DisplayRole});
+  }
 }
 
 int TerminalListModel::RowOf(std::string_view deviceIp) const {

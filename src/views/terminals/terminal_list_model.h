@@ -1,9 +1,10 @@
 // TerminalListModel: the rows of the LAN terminals list (1048), one per device
-// IP, each with the five column texts it was created with and its check box.
-// The refresh tick's changes (RowChanges, computed by the device table) are
-// applied as they are: the removed device IPs' rows go with beginRemoveRows,
-// the new rows are appended with beginInsertRows, and a check box that changes
-// says so with dataChanged; the model is never reset. A row is found by its
+// IP, each with the five column texts of its terminal's latest announcement and
+// its check box. The refresh tick's changes (RowChanges, computed by the device
+// table) are applied as they are: the removed device IPs' rows go with
+// beginRemoveRows, the new rows are appended with beginInsertRows, and new
+// texts of a row or a check box that changes say so with dataChanged; the
+// model is never reset. A row is found by its
 // device IP and a row's device IP is read from the model, never from a cell's
 // text.
 #pragma once
@@ -28,9 +29,10 @@ class TerminalListModel : public QAbstractTableModel {
 
   explicit TerminalListModel(QObject* parent = nullptr);
 
-  // One tick's changes: the rows of changes.removed go, then changes.added
-  // are appended in order, unchecked. An added device IP that already has a
-  // row keeps that row.
+  // One tick's changes: the rows of changes.removed go, the rows of
+  // changes.updated take their new texts (keeping their place and check box),
+  // then changes.added are appended in order, unchecked. An added device IP
+  // that already has a row keeps that row.
   void Apply(const RowChanges& changes);
 
   // The row showing deviceIp, or -1.
@@ -58,7 +60,7 @@ class TerminalListModel : public QAbstractTableModel {
   // each row's place, so renumbering the rows below a removal hashes nothing.
   struct Row {
     std::string deviceIp;
-    std::array<QString, kColumnCount> texts;  // converted once, when the row is made
+    std::array<QString, kColumnCount> texts;  // converted once per announcement shown
     bool checked = false;
     int number = 0;  // its place in rows_
   };
@@ -69,6 +71,7 @@ class TerminalListModel : public QAbstractTableModel {
 
   void RemoveRows(const std::vector<std::string>& deviceIps);
   void AppendRows(const std::vector<TerminalRowTexts>& added);
+  void UpdateRows(const std::vector<TerminalRowTexts>& updated);
   Row& At(int row) const { return *rows_[static_cast<size_t>(row)]; }
 
   std::vector<std::unique_ptr<Row>> rows_;

@@ -33,6 +33,11 @@ class ListMirror {
       ASSERT_NE(row, rows_.end()) << deviceIp;
       rows_.erase(row);
     }
+    for (const TerminalRowTexts& texts : changes.updated) {
+      const auto row = Find(texts[0]);
+      ASSERT_NE(row, rows_.end()) << texts[0];
+      *row = texts;
+    }
     for (const TerminalRowTexts& texts : changes.added) {
       ASSERT_EQ(Find(texts[0]), rows_.end()) << texts[0];
       rows_.push_back(texts);
@@ -90,22 +95,53 @@ TEST(DeviceTable, AddressesThatShareAPrefixGetARowEach) {
   EXPECT_EQ(table.Find("192.168.1.1"), std::nullopt);
 }
 
-TEST(DeviceTable, ARowKeepsTheTextsOfTheAnnouncementThatCreatedIt) {
+// A terminal whose server was changed without a reboot announces the new one
+// at once: its row shows it on the next tick, not only once it fell silent.
+TEST(DeviceTable, ARowShowsTheTextsOfTheLatestAnnouncement) {
   DeviceTable table;
   ListMirror list;
   table.Store(Record("10.0.0.7", 0, "old server"));
+  table.Store(Record("10.0.0.8", 0, "eight"));
   list.Apply(table.RefreshTick(10));
   table.Store(Record("10.0.0.7", 3000, "new server"));
-  list.Apply(table.RefreshTick(4000));
-  list.Apply(table.RefreshTick(7000));
-  EXPECT_EQ(list.Column(1), (Ips{"old server"}));
-  EXPECT_EQ(table.Find("10.0.0.7")->serverAddress, "new server");
-  // Once aged out and heard again, the row shows the new value.
-  list.Apply(table.RefreshTick(8000));
-  EXPECT_TRUE(list.Rows().empty());
-  table.Store(Record("10.0.0.7", 9000, "new server"));
-  list.Apply(table.RefreshTick(9000));
-  EXPECT_EQ(list.Column(1), (Ips{"new server"}));
+  RowChanges changes = table.RefreshTick(4000);
+  EXPECT_TRUE(changes.added.empty());
+  EXPECT_TRUE(changes.removed.empty());
+  ASSERT_EQ(changes.updated.size(), 1u);
+  EXPECT_EQ(changes.updated[0],
+            (TerminalRowTexts{"10.0.0.7", "new server", "v-10.0.0.7", "m-10.0.0.7", "t"}));
+  list.Apply(changes);
+  // The row keeps its place though the record moved to the end of the table.
+  EXPECT_EQ(list.Column(0), (Ips{"10.0.0.7", "10.0.0.8"}));
+  EXPECT_EQ(list.Column(1), (Ips{"new server", "eight"}));
+  // Told once: the same texts again change nothing.
+  table.Store(Record("10.0.0.7", 4500, "new server"));
+  table.Store(Record("10.0.0.8", 4500, "eight"));
+  EXPECT_TRUE(table.RefreshTick(4600).Empty());
+  // Changed and changed back between two ticks: the row gets the latest.
+  table.Store(Record("10.0.0.7", 4700, "other"));
+  table.Store(Record("10.0.0.7", 4800, "new server"));
+  changes = table.RefreshTick(4900);
+  ASSERT_EQ(changes.updated.size(), 1u);
+  EXPECT_EQ(changes.updated[0][1], "new server");
+  // A record not yet shown is added with its latest texts, never updated.
+  table.Store(Record("10.0.0.9", 5000, "first"));
+  table.Store(Record("10.0.0.9", 5001, "second"));
+  changes = table.RefreshTick(5002);
+  EXPECT_TRUE(changes.updated.empty());
+  ASSERT_EQ(changes.added.size(), 1u);
+  EXPECT_EQ(changes.added[0][1], "second");
+}
+
+TEST(DeviceTable, AnUpdateOfARowThatAgesOutInTheSameTickIsARemoval) {
+  DeviceTable table;
+  ListMirror list;
+  table.Store(Record("10.0.0.7", 0, "old"));
+  list.Apply(table.RefreshTick(10));
+  table.Store(Record("10.0.0.7", 100, "new"));
+  const RowChanges changes = table.RefreshTick(5100);
+  EXPECT_EQ(changes.removed, (Ips{"10.0.0.7"}));
+  EXPECT_TRUE(changes.updated.empty());
 }
 
 struct AgeCase {
@@ -190,10 +226,13 @@ class PlainTable {
       const DeviceInfo& record = records_[i];
       auto row = std::find_if(rows_.begin(), rows_.end(),
                               [&](const TerminalRowTexts& r) { return r[0] == record.deviceIp; });
+      const TerminalRowTexts texts = {record.deviceIp, record.serverAddress, record.version,
+                                      record.mac, record.type};
       if (row == rows_.end()) {
-        rows_.push_back(
-            {record.deviceIp, record.serverAddress, record.version, record.mac, record.type});
+        rows_.push_back(texts);
         row = rows_.end() - 1;
+      } else {
+        *row = texts;  // a row shows its terminal's latest announcement
       }
       if (static_cast<uint32_t>(now - record.arrivalTime) < kDeviceAgeLimitMs) {
         ++i;

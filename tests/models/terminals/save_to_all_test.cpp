@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/loopback.h"
+#include "common/scripted_terminal.h"
 #include "common/sim_process.h"
 #include "common/wait.h"
 #include "common/wire_text.h"
+#include "resources/bulk_run_texts.h"
 
 namespace {
 
@@ -42,13 +45,92 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PortCase{"0", std::nullopt}, PortCase{"65536", std::nullopt},
                     PortCase{"", std::nullopt}, PortCase{"1", 1}, PortCase{"65535", 65535},
                     PortCase{"00080", 80}, PortCase{"  80", 80}, PortCase{"+80", 80},
-                    PortCase{"-80", std::nullopt}, PortCase{"8o", 8},
-                    PortCase{"abc", std::nullopt}, PortCase{"99999", std::nullopt},
+                    PortCase{"-80", std::nullopt}, PortCase{"8o", 8}, PortCase{"abc", std::nullopt},
+                    PortCase{"99999", std::nullopt},
                     // More than the box's five characters: never read as "00008".
                     PortCase{"000080", std::nullopt}, PortCase{"123456", std::nullopt},
                     // Five characters are five, however many bytes they take in UTF-8.
                     PortCase{"8\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90", 8},
                     PortCase{"80\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90", std::nullopt}));
+
+class DigitsPortTest : public testing::TestWithParam<PortCase> {};
+
+TEST_P(DigitsPortTest, TakesDigitsOnly) {
+  EXPECT_EQ(ParseServerPortDigits(GetParam().text), GetParam().port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, DigitsPortTest,
+    testing::Values(PortCase{"80", 80}, PortCase{"00080", 80}, PortCase{"1", 1},
+                    PortCase{"65535", 65535}, PortCase{"0", std::nullopt},
+                    PortCase{"65536", std::nullopt}, PortCase{"99999", std::nullopt},
+                    PortCase{"", std::nullopt}, PortCase{"80x", std::nullopt},
+                    PortCase{"1e3", std::nullopt}, PortCase{"+80", std::nullopt},
+                    PortCase{" 80", std::nullopt}, PortCase{"80 ", std::nullopt},
+                    PortCase{"-80", std::nullopt}, PortCase{"000080", std::nullopt},
+                    PortCase{"\xEF\xBC\x98\xEF\xBC\x90", std::nullopt}));
+
+// ---- the server address ------------------------------------------------------------
+
+struct AddressCase {
+  std::string text;
+  bool valid;
+};
+
+class ServerAddressTest : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(ServerAddressTest, AnIpv4AddressOrAHostName) {
+  EXPECT_EQ(IsValidServerAddress(GetParam().text), GetParam().valid) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, ServerAddressTest,
+    testing::Values(AddressCase{"10.0.0.9", true}, AddressCase{"0.0.0.0", true},
+                    AddressCase{"255.255.255.255", true}, AddressCase{"server", true},
+                    AddressCase{"ov-server.example.com", true}, AddressCase{"a", true},
+                    AddressCase{"x1.2", true}, AddressCase{"", false},
+                    AddressCase{"1.2.3.256", false}, AddressCase{"1.2.3", false},
+                    AddressCase{"1.2.3.4.5", false}, AddressCase{"1..3.4", false},
+                    AddressCase{"1.2.3.4.", false}, AddressCase{"1234.1.1.1", false},
+                    AddressCase{".server", false}, AddressCase{"server.", false},
+                    AddressCase{"a..b", false}, AddressCase{"-server", false},
+                    AddressCase{"server-", false}, AddressCase{"ov server", false},
+                    AddressCase{" 10.0.0.9", false}, AddressCase{"10.0.0.9:80", false},
+                    AddressCase{"tcp://10.0.0.9", false}, AddressCase{"ov_server", false},
+                    AddressCase{"\xE6\x9C\x8D\xE5\x8A\xA1", false}));
+
+TEST(CheckServerSetting, ThePortThenTheLengthThenTheAddressAndTheCliReadsDigitsOnly) {
+  ServerSetting setting;
+  EXPECT_STREQ(CheckServerSetting("", "0", &setting), kInvalidServerPort);
+  EXPECT_STREQ(CheckServerSetting(std::string(32, '.'), "80", &setting), kServerIpTooLong);
+  EXPECT_STREQ(CheckServerSetting("", "80", &setting), kInvalidServerIp);
+  EXPECT_STREQ(CheckServerSetting("1.2.3.999", "80", &setting), kInvalidServerIp);
+  EXPECT_STREQ(kInvalidServerIp, "server ip is invalid");
+  EXPECT_EQ(CheckServerSetting("10.0.0.9", "80x", &setting), nullptr);
+  EXPECT_EQ(setting.port, 80);
+  EXPECT_STREQ(CheckServerSetting("10.0.0.9", "80x", &setting, PortReading::DigitsOnly),
+               kInvalidServerPort);
+  EXPECT_EQ(CheckServerSetting("ov-server", "00081", &setting, PortReading::DigitsOnly), nullptr);
+  EXPECT_EQ(setting.serverIp, "ov-server");
+  EXPECT_EQ(setting.port, 81);
+}
+
+TEST(BulkRunTexts, TheServerIpRefusalInEachLayout) {
+  EXPECT_STREQ(BulkRunRefusalText(kInvalidServerIp, LayoutLanguage::English),
+               "server ip is invalid");
+  EXPECT_STREQ(BulkRunRefusalText(kInvalidServerIp, LayoutLanguage::SimplifiedChinese),
+               "服务器ip无效");
+  EXPECT_STREQ(BulkRunRefusalText(kInvalidServerIp, LayoutLanguage::TraditionalChinese),
+               "服務器IP無效");
+  EXPECT_STREQ(BulkRunRefusalText(kInvalidServerIp, LayoutLanguage::Japanese),
+               "サーバーIPが無効です");
+  EXPECT_STREQ(BulkRunRefusalText(kServerIpTooLong, LayoutLanguage::English), kServerIpTooLong);
+  EXPECT_STREQ(BulkRunRefusalText(kServerIpTooLong, LayoutLanguage::TraditionalChinese),
+               "服務器IP過長（最多31個字元）");
+  // The page's own fixed messages stay as they are in every layout.
+  EXPECT_STREQ(BulkRunRefusalText(kInvalidServerPort, LayoutLanguage::SimplifiedChinese),
+               "server port is invalid");
+}
 
 // ---- the request, the reboot command, the log lines --------------------------------
 
@@ -140,6 +222,10 @@ TEST(PrepareSaveToAll, RefusalsComeInTheHandlersOrderAndLeaveTheCounter) {
                "server port is invalid");
   EXPECT_STREQ(PrepareSaveToAll(std::string(32, 'h'), "80", false, {}, true, counter).refusal,
                kServerIpTooLong);
+  EXPECT_STREQ(PrepareSaveToAll("", "80", false, {"a"}, true, counter).refusal,
+               "server ip is invalid");
+  EXPECT_STREQ(PrepareSaveToAll("10.0.0.256", "80", false, {"a"}, false, counter).refusal,
+               "server ip is invalid");
   EXPECT_STREQ(PrepareSaveToAll("10.0.0.9", "80", false, {"a"}, true, counter).refusal,
                "save to all is running!");
   EXPECT_EQ(counter.Peek(), 0);
@@ -147,8 +233,7 @@ TEST(PrepareSaveToAll, RefusalsComeInTheHandlersOrderAndLeaveTheCounter) {
 
 TEST(PrepareSaveToAll, AcceptedPressBuildsTheJobEvenWithNoTerminal) {
   SequenceCounter counter;
-  SaveToAllPress press =
-      PrepareSaveToAll(std::string(31, 'h'), "00080", true, {}, false, counter);
+  SaveToAllPress press = PrepareSaveToAll(std::string(31, 'h'), "00080", true, {}, false, counter);
   EXPECT_EQ(press.refusal, nullptr);
   EXPECT_TRUE(press.job.deviceIps.empty());
   EXPECT_TRUE(press.job.reboot);
@@ -156,11 +241,10 @@ TEST(PrepareSaveToAll, AcceptedPressBuildsTheJobEvenWithNoTerminal) {
             ovtest::SetConfigWire(
                 0, {"\"server_port\":\t80", "\"server_ip\":\t\"" + std::string(31, 'h') + "\""}));
   EXPECT_EQ(counter.Peek(), 1);
-  // The server IP is not checked: an empty box is sent as it is.
-  press = PrepareSaveToAll("", "1", false, {"10.0.0.1", "10.0.0.2"}, false, counter);
+  press = PrepareSaveToAll("10.0.0.5", "1", false, {"10.0.0.1", "10.0.0.2"}, false, counter);
   EXPECT_EQ(press.job.deviceIps, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
   EXPECT_EQ(press.job.request,
-            ovtest::SetConfigWire(1, {"\"server_port\":\t1", "\"server_ip\":\t\"\""}));
+            ovtest::SetConfigWire(1, {"\"server_port\":\t1", "\"server_ip\":\t\"10.0.0.5\""}));
 }
 
 // ---- runs against terminals ------------------------------------------------------------
@@ -298,17 +382,136 @@ TEST(SaveToAllRun, AnAnswerWithoutANulWithin255BytesIsJudgedOnThose) {
     ovtest::PeerConnection peer = listener.Accept();
     peer.ReadMessage();
     // A valid answer, then 300 bytes with no NUL: the first answer counts,
-    // the rest is the next message (here: the reboot's answer, cut at 255).
+    // the rest came before the reboot command and answers nothing. The
+    // reboot's answer, 300 bytes with no NUL, is cut at 255.
     peer.Send("{\"type\":\"set_config_rsp\",\"code\":0}\0"s + std::string(300, 'x'));
     peer.ReadMessage();
+    peer.Send(std::string(300, 'y'));
     peer.Close();
   });
   const RunOutcome outcome = RunJob(Job({address}, /*reboot=*/true));
   terminal.join();
   EXPECT_EQ(outcome.texts, Join({Lines(address, {"connect success", "set config success"}),
-                                 {std::string(255, 'x')},
+                                 {std::string(255, 'y')},
                                  Lines(address, {"disconnect success"})}));
 }
+
+// A terminal played by the test: it reads the set-config request, then does
+// what the case says.
+struct PlayedTerminal {
+  explicit PlayedTerminal(std::function<void(ovtest::PeerConnection&)> script)
+      : terminal(std::move(script)) {}
+  ovtest::ScriptedTerminal terminal;
+  std::string Address() const { return terminal.Address(); }
+};
+
+std::string RebootAnswer() {
+  return R"({"type":"set_config_rsp","seq":1,"code":0,"msg":"rebooting"})";
+}
+
+// The page's wait for the answer: 1.5 s is in time, 3.5 s is not. Both
+// terminals are visited at once, so the test takes one wait, not two.
+TEST(SaveToAllRun, ThePagesAnswerWaitIsThreeSeconds) {
+  const auto answeringAfter = [](std::chrono::milliseconds delay) {
+    return [delay](ovtest::PeerConnection& peer) {
+      peer.ReadMessage();
+      // The terminal's own slowness, which the test is about.
+      std::this_thread::sleep_for(delay);
+      peer.Send("{\"type\":\"set_config_rsp\",\"seq\":2,\"code\":0}\0"s);
+      peer.ReadMessage(2s);  // until the tool closes
+    };
+  };
+  PlayedTerminal quick(answeringAfter(1500ms));
+  PlayedTerminal slow(answeringAfter(3500ms));
+  SaveToAllSettings settings;  // the page's, but two at once
+  settings.jobs = 2;
+  settings.groupLinesPerTerminal = true;
+  const RunOutcome outcome = RunJob(Job({quick.Address(), slow.Address()}), settings);
+  EXPECT_EQ(
+      outcome.texts,
+      Join(
+          {Lines(quick.Address(), {"connect success", "set config success", "disconnect success"}),
+           Lines(slow.Address(), {"connect success", "set config failed", "disconnect success"})}));
+  EXPECT_EQ(outcome.results, (std::vector<std::string>{quick.Address() + " success",
+                                                       slow.Address() + " no answer"}));
+}
+
+struct RebootCase {
+  const char* name;
+  std::function<void(ovtest::PeerConnection&)> script;  // after the request was read
+  const char* setConfigLine;
+  std::string rebootLogged;  // empty: nothing logged for the reboot
+};
+
+void PrintTo(const RebootCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RebootAnswerTest : public testing::TestWithParam<RebootCase> {};
+
+// What the reboot's answer is when the set-config answer came late, oddly
+// cut, or at the limit of its length.
+TEST_P(RebootAnswerTest, OnlyTheRebootsOwnAnswerIsLoggedAsIt) {
+  PlayedTerminal played([](ovtest::PeerConnection& peer) {
+    peer.ReadMessage();
+    GetParam().script(peer);
+  });
+  SaveToAllSettings settings;
+  settings.answerTimeout = 300ms;
+  const RunOutcome outcome = RunJob(Job({played.Address()}, /*reboot=*/true), settings);
+  std::vector<std::string> expected =
+      Lines(played.Address(), {"connect success", GetParam().setConfigLine});
+  if (!GetParam().rebootLogged.empty())
+    expected.push_back(GetParam().rebootLogged);
+  EXPECT_EQ(outcome.texts, Join({expected, Lines(played.Address(), {"disconnect success"})}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reboots, RebootAnswerTest,
+    testing::Values(
+        // The set-config answer comes once the wait ran out and the reboot went out.
+        RebootCase{"late_set_config_answer_then_the_reboots",
+                   [](ovtest::PeerConnection& peer) {
+                     peer.ReadMessage();
+                     peer.Send("{\"type\":\"set_config_rsp\",\"seq\":2,\"code\":0}\0"s);
+                     peer.Send(RebootAnswer() + '\0');
+                   },
+                   "set config failed", RebootAnswer()},
+        RebootCase{"late_set_config_answer_and_the_reboots_in_one_segment",
+                   [](ovtest::PeerConnection& peer) {
+                     peer.ReadMessage();
+                     peer.Send("{\"type\":\"set_config_rsp\",\"code\":0}\0"s + RebootAnswer() +
+                               '\0');
+                   },
+                   "set config failed", RebootAnswer()},
+        RebootCase{"late_set_config_answer_and_no_reboot_answer",
+                   [](ovtest::PeerConnection& peer) {
+                     peer.ReadMessage();
+                     peer.Send("{\"type\":\"set_config_rsp\",\"seq\":2,\"code\":0}\0"s);
+                     peer.ReadMessage(2s);
+                   },
+                   "set config failed", ""},
+        // Text after the answer's NUL in the same segment came before the reboot.
+        RebootCase{"text_after_the_answers_nul",
+                   [](ovtest::PeerConnection& peer) {
+                     peer.Send("{\"type\":\"set_config_rsp\",\"code\":0}\0stray\0"s);
+                     peer.ReadMessage();
+                     peer.Send(RebootAnswer() + '\0');
+                   },
+                   "set config success", RebootAnswer()},
+        // An answer of exactly 255 bytes and its NUL, then the reboot's.
+        RebootCase{"answer_of_255_bytes",
+                   [](ovtest::PeerConnection& peer) {
+                     const std::string head = R"({"type":"set_config_rsp","code":0,"msg":")";
+                     const std::string answer =
+                         head + std::string(255 - head.size() - 2, 'm') + "\"}";
+                     EXPECT_EQ(answer.size(), 255u);
+                     peer.Send(answer + '\0');
+                     peer.ReadMessage();
+                     peer.Send(RebootAnswer() + '\0');
+                   },
+                   "set config success", RebootAnswer()}),
+    [](const testing::TestParamInfo<RebootCase>& info) { return std::string(info.param.name); });
 
 TEST(SaveToAllRun, AResetWhileWaitingForTheAnswerEndsTheVisitAtOnce) {
   ovtest::LoopbackListener listener("127.8.1.17");
