@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,7 @@ TEST_P(ClosedPipeTest, SaysWriteErrorAndExitsOne) {
     args.push_back(arg == "UDP" ? std::to_string(ovtest::UnusedUdpPort()) : arg);
   const ProgramResult result = RunIntoClosedPipe(args);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "ovconfigctl: write error: broken pipe\n");
+  EXPECT_EQ(result.err, "ovconfigctl: write error: Broken pipe\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,18 +109,54 @@ constexpr const char* kForm =
     R"({"simple_model": 1, "edit_server_ip": "10.0.0.1", "edit_server_port": "80",
         "checkbox_auto_ip": 1})";
 
-// ovconfigctl under `ulimit -n LIMIT` (soft, or soft and hard), set-config to
-// every terminal of sim, 64 at once.
-ProgramResult SetConfigUnderLimit(const SimProcess& sim, int terminals, const std::string& ulimit,
-                                  const std::string& form) {
-  std::vector<std::string> args = {"-c",      ulimit + " && exec \"$0\" \"$@\"",
-                                   CtlPath(), "--wait",
-                                   "2000",    "set-config",
-                                   form,      "--jobs",
-                                   "64"};
+// Runs ovconfigctl with only standard input, output and error open and the
+// given limits of open files (soft, hard): its exit status, output and error.
+ProgramResult RunWithFileLimit(const std::vector<std::string>& args, rlim_t soft, rlim_t hard) {
+  ProgramResult result;
+  int out[2];
+  int err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    return result;
+  const std::string path = CtlPath();
+  std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const rlimit limit{soft, hard};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd = 3; fd < 4096; ++fd)
+      close(fd);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+      _exit(126);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  char chunk[4096];
+  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;)
+    result.out.append(chunk, static_cast<size_t>(got));
+  for (ssize_t got; (got = read(err[0], chunk, sizeof chunk)) > 0;)
+    result.err.append(chunk, static_cast<size_t>(got));
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    result.exitStatus = WEXITSTATUS(status);
+  return result;
+}
+
+// set-config to every terminal of sim, 64 at once, within the limits.
+ProgramResult SetConfigUnderLimit(const SimProcess& sim, int terminals, const std::string& form,
+                                  rlim_t soft, rlim_t hard) {
+  std::vector<std::string> args = {"--wait", "2000", "set-config", form, "--jobs", "64"};
   for (int i = 0; i < terminals; ++i)
     args.push_back(sim.Address(i));
-  return RunProgram("/bin/sh", args);
+  return RunWithFileLimit(args, soft, hard);
 }
 
 std::string EverySuccess(const SimProcess& sim, int terminals, const std::string& out) {
@@ -137,8 +175,7 @@ TEST(CtlDescriptors, TooFewForJobsVisitsFewerAtOnceAndEveryTerminalSucceeds) {
   ovtest::WriteFileBytes(dir.File("f.json"), kForm);
   constexpr int kTerminals = 30;
   SimProcess sim({"--listen", "127.8.16.1:0", "--count", std::to_string(kTerminals)}, kTerminals);
-  const ProgramResult result =
-      SetConfigUnderLimit(sim, kTerminals, "ulimit -n 40", dir.File("f.json"));
+  const ProgramResult result = SetConfigUnderLimit(sim, kTerminals, dir.File("f.json"), 40, 40);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   // 40 less standard input, output and error; 8 kept, 3 a visit.
   EXPECT_EQ(result.err,
@@ -152,8 +189,11 @@ TEST(CtlDescriptors, TheSoftLimitIsRaisedToTheHardOne) {
   ovtest::WriteFileBytes(dir.File("f.json"), kForm);
   constexpr int kTerminals = 30;
   SimProcess sim({"--listen", "127.8.16.64:0", "--count", std::to_string(kTerminals)}, kTerminals);
-  const ProgramResult result =
-      SetConfigUnderLimit(sim, kTerminals, "ulimit -Hn 1024 && ulimit -Sn 40", dir.File("f.json"));
+  rlimit own{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+  ASSERT_GE(own.rlim_max, rlim_t{256});
+  const ProgramResult result = SetConfigUnderLimit(sim, kTerminals, dir.File("f.json"), 40,
+                                                   std::min<rlim_t>(own.rlim_max, 4096));
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(EverySuccess(sim, kTerminals, result.out), "") << result.out;

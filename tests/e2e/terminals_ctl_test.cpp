@@ -171,191 +171,189 @@ TEST(Discover, ListsAtMostMaxTerminalsAndCountsTheRest) {
 // A field cannot forge a row of the table nor a formula in a spreadsheet;
 // JSON keeps the texts as they are.
 TEST(Discover, FieldsCannotForgeRowsOrFormulas) {
-  const char* const announcement =
-      R"({"host":"=1+2","version":"1\n127.0.0.1  forged","mac":"@SUM(A1)","type":"\tT"})";
-  const char* const second = R"({"host":"+1","version":"-1","mac":"\r9","type":"a\u001b[2Jb"})";
-const auto announce = [&](int udp) {
-  ovtest::UdpSender("127.8.14.20").SendTo(udp, announcement);
-  ovtest::UdpSender("127.8.14.21").SendTo(udp, second);
-};
-ProgramResult listed = DiscoverWhileAnnouncing({"--format", "csv"}, announce);
-ASSERT_EQ(listed.exitStatus, 0) << listed.err;
-EXPECT_EQ(listed.out,
-          "device_ip,server,version,mac,type,serial_number\n"
-          "127.8.14.20,'=1+2,\"1\n127.0.0.1  forged\",'@SUM(A1),'\tT,\n"
-          "127.8.14.21,'+1,'-1,\"'\r9\",a\x1b[2Jb,\n");
-listed = DiscoverWhileAnnouncing({"--format", "table"}, announce);
-ASSERT_EQ(listed.exitStatus, 0) << listed.err;
-EXPECT_EQ(listed.out,
-          "device ip    server  version                   mac       type       serial number\n"
-          "127.8.14.20  =1+2    1\\x0a127.0.0.1  forged  @SUM(A1)  \\x09T\n"
-          "127.8.14.21  +1      -1                        \\x0d9     a\\x1b[2Jb\n");
-listed = DiscoverWhileAnnouncing({"--format", "json"}, announce);
-ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+  const char* const first =
+      R"j({"host":"=1+2","version":"1\n127.0.0.1  forged","mac":"@SUM(A1)","type":"\tT"})j";
+  const char* const second = R"j({"host":"+1","version":"-1","mac":"\r9","type":"a\u001b[2Jb"})j";
+  const auto announce = [&](int udp) {
+    ovtest::UdpSender("127.8.14.20").SendTo(udp, first);
+    ovtest::UdpSender("127.8.14.21").SendTo(udp, second);
+  };
+  ProgramResult listed = DiscoverWhileAnnouncing({"--format", "csv"}, announce);
+  ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "device_ip,server,version,mac,type,serial_number\n"
+            "127.8.14.20,'=1+2,\"1\n127.0.0.1  forged\",'@SUM(A1),'\tT,\n"
+            "127.8.14.21,'+1,'-1,\"'\r9\",a\x1b[2Jb,\n");
+  listed = DiscoverWhileAnnouncing({"--format", "table"}, announce);
+  ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "device ip    server  version                 mac       type       serial number\n"
+            "127.8.14.20  =1+2    1\\x0a127.0.0.1  forged  @SUM(A1)  \\x09T\n"
+            "127.8.14.21  +1      -1                      \\x0d9     a\\x1b[2Jb\n");
+  listed = DiscoverWhileAnnouncing({"--format", "json"}, announce);
+  ASSERT_EQ(listed.exitStatus, 0) << listed.err;
   EXPECT_EQ(listed.out,
             "[\n"
-            R"({"device_ip":"127.8.14.20","server":"=1+2","version":"1\n127.0.0.1  forged",)"
-            R"("mac":"@SUM(A1)","type":"\tT","serial_number":""
-  },)"
+            R"j({"device_ip":"127.8.14.20","server":"=1+2","version":"1\n127.0.0.1  forged",)j"
+            R"j("mac":"@SUM(A1)","type":"\tT","serial_number":""},)j"
             "\n"
-            R"({"device_ip":"127.8.14.21","server":"+1","version":"-1","mac":"\r9",)"
-            R"("type":"a\u001b[2Jb","serial_number":""})"
+            R"j({"device_ip":"127.8.14.21","server":"+1","version":"-1","mac":"\r9",)j"
+            R"j("type":"a\u001b[2Jb","serial_number":""})j"
             "\n]\n");
-  }
+}
 
-  TEST(Discover, APortThatCannotBeBoundExitsThreeWithTheReason) {
-    ovtest::UdpPortHolder taken;
-    const ProgramResult result =
-        RunProgram(CtlPath(), {"discover", "--seconds", "1", "--port", Port(taken.Port())});
-    EXPECT_EQ(result.exitStatus, 3);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "ovconfigctl: cannot listen on UDP port " + Port(taken.Port()) +
-                              ": address already in use\n");
-  }
+TEST(Discover, APortThatCannotBeBoundExitsThreeWithTheReason) {
+  ovtest::UdpPortHolder taken;
+  const ProgramResult result =
+      RunProgram(CtlPath(), {"discover", "--seconds", "1", "--port", Port(taken.Port())});
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "ovconfigctl: cannot listen on UDP port " + Port(taken.Port()) +
+                            ": address already in use\n");
+}
 
-  struct UsageCase {
-    const char* name;
-    std::vector<std::string> args;
-    std::string message;
-  };
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string message;
+};
 
-  void PrintTo(const UsageCase& c, std::ostream* out) {
-    *out << c.name;
-  }
+void PrintTo(const UsageCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
-  class TerminalsUsageTest : public testing::TestWithParam<UsageCase> {};
+class TerminalsUsageTest : public testing::TestWithParam<UsageCase> {};
 
-  TEST_P(TerminalsUsageTest, BadUsageExitsTwoWithOneLine) {
-    const ProgramResult result = RunProgram(CtlPath(), GetParam().args);
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, GetParam().message + "\n");
-  }
+TEST_P(TerminalsUsageTest, BadUsageExitsTwoWithOneLine) {
+  const ProgramResult result = RunProgram(CtlPath(), GetParam().args);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, GetParam().message + "\n");
+}
 
-  const std::string kHelp = " (see ovconfigctl --help)";
+const std::string kHelp = " (see ovconfigctl --help)";
 
-  INSTANTIATE_TEST_SUITE_P(
-      Usage, TerminalsUsageTest,
-      testing::Values(
-          UsageCase{"DiscoverFormat",
-                    {"discover", "--format", "xml"},
-                    "ovconfigctl: option '--format' takes table, json or csv, not 'xml'" + kHelp},
-          UsageCase{
-              "DiscoverSeconds",
-              {"discover", "--seconds=0"},
-              "ovconfigctl: option '--seconds' takes a number from 1 to 86400, not '0'" + kHelp},
-          UsageCase{
-              "DiscoverPort",
-              {"discover", "--port", "70000"},
-              "ovconfigctl: option '--port' takes a UDP port from 1 to 65535, not '70000'" + kHelp},
-          UsageCase{"DiscoverArgument",
-                    {"discover", "now"},
-                    "ovconfigctl: usage: ovconfigctl [options] discover [--seconds N] [--port P] "
-                    "[--format table|json|csv] [--max-terminals N]" +
-                        kHelp},
-          UsageCase{"SaveServerWithoutServer",
-                    {"save-server", "--port", "80", "127.8.12.1"},
-                    "ovconfigctl: usage: ovconfigctl [options] save-server --server IP --port P "
-                    "[--reboot] [--jobs N] TERMINAL..." +
-                        kHelp},
-          UsageCase{"SaveServerWithoutTerminal",
-                    {"save-server", "--server", "1.2.3.4", "--port", "80"},
-                    "ovconfigctl: usage: ovconfigctl [options] save-server --server IP --port P "
-                    "[--reboot] [--jobs N] TERMINAL..." +
-                        kHelp},
-          UsageCase{"SaveServerInvalidPort",
-                    {"save-server", "--server", "1.2.3.4", "--port", "65536", "127.8.12.1"},
-                    "server port is invalid"},
-          UsageCase{"SaveServerPortOfSixDigits",
-                    {"save-server", "--server", "1.2.3.4", "--port", "000080", "127.8.12.1"},
-                    "server port is invalid"},
-          UsageCase{"SaveServerLongServer",
-                    {"save-server", "--server", std::string(32, 'h'), "--port", "80", "127.8.12.1"},
-                    "server IP is too long (at most 31 characters)"},
-          UsageCase{"SaveServerJobs",
-                    {"save-server", "--server", "1.2.3.4", "--port", "80", "--jobs", "0", "x"},
-                    "ovconfigctl: option '--jobs' takes a number from 1 to 256, not '0'" + kHelp},
-          UsageCase{"SaveServerRebootValue",
-                    {"save-server", "--reboot=yes", "--server", "1.2.3.4", "--port", "80", "x"},
-                    "ovconfigctl: option '--reboot' takes no value" + kHelp},
-          UsageCase{"SaveServerTerminalWithTwoPorts",
-                    {"save-server", "--server", "1.2.3.4", "--port", "80", "127.8.12.1:13202:1"},
-                    "ovconfigctl: a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), "
-                    "not '127.8.12.1:13202:1'" +
-                        kHelp},
-          UsageCase{"DiscoverMaxTerminals",
-                    {"discover", "--max-terminals", "0"},
-                    "ovconfigctl: option '--max-terminals' takes a number from 1 to 1000000, not "
-                    "'0'" +
-                        kHelp},
-          UsageCase{"SaveServerLongTerminal",
-                    {"save-server", "--server", "1.2.3.4", "--port", "80", std::string(128, '1')},
-                    "ovconfigctl: a terminal address takes 1 to 127 characters, not '" +
-                        std::string(128, '1') + "'" + kHelp}),
-      [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Usage, TerminalsUsageTest,
+    testing::Values(
+        UsageCase{"DiscoverFormat",
+                  {"discover", "--format", "xml"},
+                  "ovconfigctl: option '--format' takes table, json or csv, not 'xml'" + kHelp},
+        UsageCase{
+            "DiscoverSeconds",
+            {"discover", "--seconds=0"},
+            "ovconfigctl: option '--seconds' takes a number from 1 to 86400, not '0'" + kHelp},
+        UsageCase{
+            "DiscoverPort",
+            {"discover", "--port", "70000"},
+            "ovconfigctl: option '--port' takes a UDP port from 1 to 65535, not '70000'" + kHelp},
+        UsageCase{"DiscoverArgument",
+                  {"discover", "now"},
+                  "ovconfigctl: usage: ovconfigctl [options] discover [--seconds N] [--port P] "
+                  "[--format table|json|csv] [--max-terminals N]" +
+                      kHelp},
+        UsageCase{"SaveServerWithoutServer",
+                  {"save-server", "--port", "80", "127.8.12.1"},
+                  "ovconfigctl: usage: ovconfigctl [options] save-server --server IP --port P "
+                  "[--reboot] [--jobs N] TERMINAL..." +
+                      kHelp},
+        UsageCase{"SaveServerWithoutTerminal",
+                  {"save-server", "--server", "1.2.3.4", "--port", "80"},
+                  "ovconfigctl: usage: ovconfigctl [options] save-server --server IP --port P "
+                  "[--reboot] [--jobs N] TERMINAL..." +
+                      kHelp},
+        UsageCase{"SaveServerInvalidPort",
+                  {"save-server", "--server", "1.2.3.4", "--port", "65536", "127.8.12.1"},
+                  "server port is invalid"},
+        UsageCase{"SaveServerPortOfSixDigits",
+                  {"save-server", "--server", "1.2.3.4", "--port", "000080", "127.8.12.1"},
+                  "server port is invalid"},
+        UsageCase{"SaveServerLongServer",
+                  {"save-server", "--server", std::string(32, 'h'), "--port", "80", "127.8.12.1"},
+                  "server IP is too long (at most 31 characters)"},
+        UsageCase{"SaveServerJobs",
+                  {"save-server", "--server", "1.2.3.4", "--port", "80", "--jobs", "0", "x"},
+                  "ovconfigctl: option '--jobs' takes a number from 1 to 256, not '0'" + kHelp},
+        UsageCase{"SaveServerRebootValue",
+                  {"save-server", "--reboot=yes", "--server", "1.2.3.4", "--port", "80", "x"},
+                  "ovconfigctl: option '--reboot' takes no value" + kHelp},
+        UsageCase{"SaveServerTerminalWithTwoPorts",
+                  {"save-server", "--server", "1.2.3.4", "--port", "80", "127.8.12.1:13202:1"},
+                  "ovconfigctl: a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), "
+                  "not '127.8.12.1:13202:1'" +
+                      kHelp},
+        UsageCase{"DiscoverMaxTerminals",
+                  {"discover", "--max-terminals", "0"},
+                  "ovconfigctl: option '--max-terminals' takes a number from 1 to 1000000, not "
+                  "'0'" +
+                      kHelp},
+        UsageCase{"SaveServerLongTerminal",
+                  {"save-server", "--server", "1.2.3.4", "--port", "80", std::string(128, '1')},
+                  "ovconfigctl: a terminal address takes 1 to 127 characters, not '" +
+                      std::string(128, '1') + "'" + kHelp}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
-  TEST(SaveServer, ReportsEachTerminalAndExitsOneWhenAnyFailed) {
-    SimProcess refusing({"--listen", "127.8.12.2:0", "--fail-code", "7"});
-    SimProcess rebooting({"--listen", "127.8.12.3:0", "--reboot-ms", "100"});
-    const std::string nobody = "127.8.12.4:" + Port(ovtest::UnusedPort("127.8.12.4"));
-    const ProgramResult result =
-        RunProgram(CtlPath(), {"save-server", "--server", "10.0.0.9", "--port", "00080", "--reboot",
-                               refusing.Address(), nobody, rebooting.Address()});
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err,
-              "save-server: 3 terminals: 1 success, 1 failed, 0 no answer, 1 connect failed\n");
-    // The reboot answer is logged as the terminal sent it, without a line break
-    // of its own, as the log pane shows it.
-    EXPECT_EQ(result.out,
-              Lines(refusing.Address(), {"connect success", "set config failed"}) +
-                  R"({"type":"set_config_rsp","seq":1,"code":0,"msg":"rebooting"})" +
-                  Lines(refusing.Address(), {"disconnect success"}) +
-                  Lines(nobody, {"connect failed", "disconnect success"}) +
-                  Lines(rebooting.Address(), {"connect success", "set config success"}) +
-                  R"({"type":"set_config_rsp","seq":1,"code":0,"msg":"rebooting"})" +
-                  Lines(rebooting.Address(), {"disconnect success"}));
-  }
+TEST(SaveServer, ReportsEachTerminalAndExitsOneWhenAnyFailed) {
+  SimProcess refusing({"--listen", "127.8.12.2:0", "--fail-code", "7"});
+  SimProcess rebooting({"--listen", "127.8.12.3:0", "--reboot-ms", "100"});
+  const std::string nobody = "127.8.12.4:" + Port(ovtest::UnusedPort("127.8.12.4"));
+  const ProgramResult result =
+      RunProgram(CtlPath(), {"save-server", "--server", "10.0.0.9", "--port", "00080", "--reboot",
+                             refusing.Address(), nobody, rebooting.Address()});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "save-server: 3 terminals: 1 success, 1 failed, 0 no answer, 1 connect failed\n");
+  // The reboot answer is logged as the terminal sent it, without a line break
+  // of its own, as the log pane shows it.
+  EXPECT_EQ(result.out, Lines(refusing.Address(), {"connect success", "set config failed"}) +
+                            R"({"type":"set_config_rsp","seq":1,"code":0,"msg":"rebooting"})" +
+                            Lines(refusing.Address(), {"disconnect success"}) +
+                            Lines(nobody, {"connect failed", "disconnect success"}) +
+                            Lines(rebooting.Address(), {"connect success", "set config success"}) +
+                            R"({"type":"set_config_rsp","seq":1,"code":0,"msg":"rebooting"})" +
+                            Lines(rebooting.Address(), {"disconnect success"}));
+}
 
-  // ---- set-config to several terminals -------------------------------------------------
+// ---- set-config to several terminals -------------------------------------------------
 
-  constexpr const char* kSimpleForm =
-      R"({"simple_model": 1, "edit_server_ip": "10.0.0.1", "edit_server_port": "80",
+constexpr const char* kSimpleForm =
+    R"({"simple_model": 1, "edit_server_ip": "10.0.0.1", "edit_server_port": "80",
         "checkbox_auto_ip": 1})";
 
-  TEST(SetConfigOnTerminals, SendsTheCheckedFormToEachAndSaysHowEachAnswered) {
-    TempDir dir;
-    ovtest::WriteFileBytes(dir.File("f.json"), kSimpleForm);
-    const std::string record = dir.File("received.bin");
-    SimProcess good({"--listen", "127.8.13.2:0", "--count", "2", "--record", record}, 2);
-    SimProcess refusing({"--listen", "127.8.13.5:0", "--fail-code", "2"});
-    SimProcess silent({"--listen", "127.8.13.6:0", "--silent"});
-    const std::string nobody = "127.8.13.7:" + Port(ovtest::UnusedPort("127.8.13.7"));
+TEST(SetConfigOnTerminals, SendsTheCheckedFormToEachAndSaysHowEachAnswered) {
+  TempDir dir;
+  ovtest::WriteFileBytes(dir.File("f.json"), kSimpleForm);
+  const std::string record = dir.File("received.bin");
+  SimProcess good({"--listen", "127.8.13.2:0", "--count", "2", "--record", record}, 2);
+  SimProcess refusing({"--listen", "127.8.13.5:0", "--fail-code", "2"});
+  SimProcess silent({"--listen", "127.8.13.6:0", "--silent"});
+  const std::string nobody = "127.8.13.7:" + Port(ovtest::UnusedPort("127.8.13.7"));
 
-    ProgramResult result = RunProgram(CtlPath(), {"--wait", "500", "set-config", dir.File("f.json"),
-                                                  "--jobs", "2", good.Address(0), good.Address(1)});
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    const std::string request =
-        ovtest::SetConfigWire(0, {"\"server_port\":\t80", "\"server_ip\":\t\"10.0.0.1\"",
-                                  "\"3rd_record_url\":\t\"\"", "\"autogetip\":\t1"}) +
-        std::string(1, '\0');
-    EXPECT_EQ(ovtest::ReadFileBytes(record), request + request);
-    const std::string first = good.Address(0) + " success\n";
-    const std::string second = good.Address(1) + " success\n";
-    EXPECT_TRUE(result.out == first + second || result.out == second + first) << result.out;
+  ProgramResult result = RunProgram(CtlPath(), {"--wait", "500", "set-config", dir.File("f.json"),
+                                                "--jobs", "2", good.Address(0), good.Address(1)});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string request =
+      ovtest::SetConfigWire(0, {"\"server_port\":\t80", "\"server_ip\":\t\"10.0.0.1\"",
+                                "\"3rd_record_url\":\t\"\"", "\"autogetip\":\t1"}) +
+      std::string(1, '\0');
+  EXPECT_EQ(ovtest::ReadFileBytes(record), request + request);
+  const std::string first = good.Address(0) + " success\n";
+  const std::string second = good.Address(1) + " success\n";
+  EXPECT_TRUE(result.out == first + second || result.out == second + first) << result.out;
 
-    result = RunProgram(CtlPath(), {"--wait", "500", "set-config", dir.File("f.json"),
-                                    refusing.Address(), silent.Address()});
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out, refusing.Address() + " failed\n" + silent.Address() + " no answer\n");
+  result = RunProgram(CtlPath(), {"--wait", "500", "set-config", dir.File("f.json"),
+                                  refusing.Address(), silent.Address()});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, refusing.Address() + " failed\n" + silent.Address() + " no answer\n");
 
-    result = RunProgram(
-        CtlPath(), {"--wait", "500", "set-config", dir.File("f.json"), good.Address(0), nobody});
-    EXPECT_EQ(result.exitStatus, 3);
-    EXPECT_EQ(result.out, good.Address(0) + " success\n" + nobody + " connect failed\n");
-  }
+  result = RunProgram(CtlPath(),
+                      {"--wait", "500", "set-config", dir.File("f.json"), good.Address(0), nobody});
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.out, good.Address(0) + " success\n" + nobody + " connect failed\n");
+}
 
-  // "--" with nothing after it gives no terminals: the form goes to --terminal.
+// "--" with nothing after it gives no terminals: the form goes to --terminal.
 // --jobs without terminals, and an address that is not HOST[:PORT] exactly,
 // are refused before anything is sent.
 TEST(SetConfigOnTerminals, TerminalsAfterTheFormAreCheckedAndOptional) {
@@ -374,8 +372,10 @@ TEST(SetConfigOnTerminals, TerminalsAfterTheFormAreCheckedAndOptional) {
       {{"--jobs", "2"}, "option '--jobs' needs TERMINAL addresses after the form"},
       {{"--", "--jobs", "2"},
        "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), not '--jobs'"},
-      {{sim.Address() + "/x"}, "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), "
-                               "not '" + sim.Address() + "/x'"},
+      {{sim.Address() + "/x"},
+       "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), "
+       "not '" +
+           sim.Address() + "/x'"},
       {{sim.Address(), sim.Address() + ":1"},
        "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), not '" + sim.Address() +
            ":1'"},
@@ -394,27 +394,26 @@ TEST(SetConfigOnTerminals, TerminalsAfterTheFormAreCheckedAndOptional) {
 }
 
 TEST(SetConfigOnTerminals, AStaticAddressGoesToOneTerminalOnly) {
-    TempDir dir;
-    ovtest::WriteFileBytes(
-        dir.File("f.json"),
-        R"({"simple_model": 1, "edit_server_ip": "10.0.0.1", "edit_server_port": "80",
+  TempDir dir;
+  ovtest::WriteFileBytes(
+      dir.File("f.json"),
+      R"({"simple_model": 1, "edit_server_ip": "10.0.0.1", "edit_server_port": "80",
           "checkbox_static_ip": 1, "edit_device_ip": "192.168.1.50"})");
-    SimProcess sim({"--listen", "127.8.13.9:0", "--count", "2"}, 2);
-    ProgramResult result =
-        RunProgram(CtlPath(), {"set-config", dir.File("f.json"), sim.Address(0), sim.Address(1)});
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "a static address cannot be sent to several terminals\n");
-    result = RunProgram(CtlPath(), {"set-config", dir.File("f.json"), sim.Address(0)});
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.out, sim.Address(0) + " success\n");
-    // A form that fails its checks is refused once, whatever the terminals.
-    ovtest::WriteFileBytes(dir.File("g.json"),
-                           R"({"edit_server_port": "0", "checkbox_auto_ip": 1})");
-    result =
-        RunProgram(CtlPath(), {"set-config", dir.File("g.json"), sim.Address(0), sim.Address(1)});
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.err, "server port is invalid\n");
-  }
+  SimProcess sim({"--listen", "127.8.13.9:0", "--count", "2"}, 2);
+  ProgramResult result =
+      RunProgram(CtlPath(), {"set-config", dir.File("f.json"), sim.Address(0), sim.Address(1)});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "a static address cannot be sent to several terminals\n");
+  result = RunProgram(CtlPath(), {"set-config", dir.File("f.json"), sim.Address(0)});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, sim.Address(0) + " success\n");
+  // A form that fails its checks is refused once, whatever the terminals.
+  ovtest::WriteFileBytes(dir.File("g.json"), R"({"edit_server_port": "0", "checkbox_auto_ip": 1})");
+  result =
+      RunProgram(CtlPath(), {"set-config", dir.File("g.json"), sim.Address(0), sim.Address(1)});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, "server port is invalid\n");
+}
 
-  }  // namespace
+}  // namespace
