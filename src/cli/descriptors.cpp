@@ -24,6 +24,8 @@ size_t DescriptorsAvailable() {
   if (listing == nullptr)
     return SIZE_MAX;
   size_t open = 0;
+  // The stream is this call's own: readdir is safe on it (readdir_r is deprecated).
+  // cppcheck-suppress readdirCalled
   while (const dirent* entry = readdir(listing)) {
     if (entry->d_name[0] != '.')
       ++open;

@@ -87,7 +87,7 @@ std::string Utf8Of(const std::string& narrow) {
 std::string CsvField(const std::string& field) {
   const bool formula =
       !field.empty() && std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos;
-  const std::string text = formula ? "'" + field : field;
+  std::string text = formula ? "'" + field : field;
   if (text.find_first_of(",\"\r\n") == std::string::npos)
     return text;
   std::string quoted = "\"";
