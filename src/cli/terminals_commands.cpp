@@ -327,10 +327,11 @@ int RunSetConfigOnTerminals(CliContext& context, const std::string& request, boo
   settings.answerTimeout = WaitLimit(context);
   EngineEvents events;
   events.finished = [&printer = context.printer](size_t, const TerminalOutcome& outcome) {
-    // A request that could not be handed over (no socket to be had) says why.
-    const std::string result = outcome.outcome == Outcome::NotSent
-                                   ? std::string("not sent: ") + outcome.reason
-                                   : TerminalResultText(ResultOf(outcome.outcome));
+    // A request that could not be handed over (no socket to be had), or a
+    // connection lost before the answer, says why.
+    std::string result = TerminalResultText(ResultOf(outcome.outcome));
+    if (outcome.outcome == Outcome::NotSent || outcome.outcome == Outcome::ConnectionLost)
+      result = std::string(OutcomeText(outcome.outcome)) + ": " + outcome.reason;
     printer.WriteText(outcome.terminal + " " + result + "\n");
   };
   EngineStop stop;
