@@ -105,11 +105,13 @@ const std::vector<CliCommand>& AdapterCommands() {
                     .help = "the server protocol: radio button N (0-5) or its proto_name",
                     .completion = CliCompletion::Words,
                     .words = "0 1 2 3 4 5"},
-                   {.name = "--wiegand", .help = "select the Wiegand interface"}},
+                   {.name = "--wiegand",
+                    .help = "select the Wiegand interface (not with --protocol)",
+                    .excludes = "--protocol"}},
        .summary = "set the server protocol (0-5 or its proto_name), or the Wiegand interface",
        .description = "\"save\" of the protocol adapter page: set the terminal's server "
                       "protocol, radio button N (0-5) or its proto_name, with interface item 0; "
-                      "or select the Wiegand interface. At least one of the two.",
+                      "or select the Wiegand interface. One of the two, not both.",
        .run = &RunSetProto},
       {.name = "wifi",
        .positionals = {{.name = "SSID"}, {.name = "ENCRYPTION"}, {.name = "PASSWORD"}},

@@ -49,7 +49,7 @@ std::optional<std::string> ReadOption(const std::vector<CliOption>& declared,
   const CliOption* option = FindOption(declared, name);
   if (option == nullptr) {
     if (misplaced != nullptr && FindOption(*misplaced, name) != nullptr)
-      return "option '" + name + "' goes before the command name";
+      return name + " is a global option: put it before the command";
     return "unknown option '" + name + "'";
   }
   if (option->value == nullptr) {
@@ -149,7 +149,7 @@ const std::vector<CliOption>& GlobalCliOptions() {
        .value = "MS",
        .help = "how long to wait for the terminal's answers (default 1000); a\n"
                "deadline, whatever the terminal sends",
-       .number = CliNumber{0, INT_MAX, "milliseconds (a whole number of 0 or more)"}},
+       .number = CliNumber{0, INT_MAX, "milliseconds (a whole number from 0 to 2147483647)"}},
       {.name = "--help", .help = "show this text"},
   };
   return options;
@@ -176,6 +176,13 @@ std::variant<CliArguments, std::string> ParseCommandArguments(const CliCommand& 
   for (const CliPositional& positional : command.positionals) {
     least += positional.occurs == CliOccurs::Once || positional.occurs == CliOccurs::OnceOrMore;
     most = IsRepeated(positional) ? SIZE_MAX : most + (most != SIZE_MAX);
+  }
+  for (const CliOption& option : command.options) {
+    if (option.excludes != nullptr && read.values.count(option.name) != 0 &&
+        read.values.count(option.excludes) != 0) {
+      return std::string("options '") + option.excludes + "' and '" + option.name +
+             "' cannot go together";
+    }
   }
   bool requiredMissing = false;
   for (const CliOption& option : command.options)
@@ -211,6 +218,9 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     if (TypedText(*terminal).size() > kAddressBoxCharacters)
       return "option '--terminal' takes at most " + std::to_string(kAddressBoxCharacters) +
              " characters";
+    if (TerminalAddressError(*terminal))
+      return "option '--terminal' takes HOST or HOST:PORT (PORT from 1 to 65535), not '" +
+             *terminal + "'";
     line.options.terminal = *terminal;
   }
   line.options.waitMs = globals.Number("--wait", kDefaultWaitMs);
@@ -284,26 +294,56 @@ std::string CliHelpText(const std::vector<CliCommand>& commands) {
       "\n"
       "Several terminals: set-config FORM.json TERMINAL... sends the checked form to each\n"
       "(a form with a static address to one only) and prints \"TERMINAL success\", \"failed\",\n"
-      "\"no answer\" (none within MS) or \"connect failed\" for each; save-server prints the\n"
-      "\"[save to all]\" lines of the terminals page and a summary on standard error. Both\n"
-      "visit --jobs N terminals at once (default 1), each TERMINAL a host or IPv4 address,\n"
-      "optionally :PORT. discover listens on UDP port P (default 13209) and prints device ip,\n"
-      "server, version, mac, type and serial number of every terminal heard.\n"
+      "\"no answer\" (none within MS), \"connect failed\", \"not sent: REASON\" or \"connection\n"
+      "lost: REASON\" for each; save-server prints the \"[save to all]\" lines of the terminals\n"
+      "page and a summary on standard error. Both visit --jobs N terminals at once (default\n"
+      "1; fewer, said on standard error, when file descriptors are short), each TERMINAL a\n"
+      "host or IPv4 address, optionally :PORT. discover listens on UDP port P (default\n"
+      "13209) and prints device ip, server, version, mac, type and serial number of every\n"
+      "terminal heard (at most --max-terminals N, default 10000; how many more on standard\n"
+      "error).\n"
       "\n"
       "logcat switches streaming off before it ends, also on Ctrl-C (SIGINT) or SIGTERM.\n"
       "\n"
-      "Options given twice: the last one counts. \"--\" ends a command's options.\n"
+      "Global options go before the command. An option given twice: the last one counts;\n"
+      "options that cannot go together (set-proto's --protocol and --wiegand) are bad\n"
+      "usage. \"--\" ends a command's options.\n"
       "\n"
-      "exit status: 0 done; 1 no dump (get-config), or an answer other than success or none\n"
-      "in time (set-config: MS, save-server: --answer-wait; from any terminal), or no\n"
-      "calibration success within MS (calibrate), or standard output could not be written;\n"
-      "2 bad usage, or a form set-config refuses, or an invalid server port or server ip, or\n"
-      "a package or Wi-Fi field the pages refuse (the pages' message on standard error); 3 the\n"
-      "connection failed (set-config: to any terminal; save-server: to any terminal, or its\n"
-      "request not sent whole, or its connection lost before the answer), or a request did\n"
-      "not reach the terminal whole (\"REQUEST not sent: REASON\"), or the connection was lost\n"
-      "before an answer, or discover cannot listen\n";
+      "exit status, the same for every command and any number of terminals:\n"
+      "  0  every terminal succeeded\n"
+      "  2  bad usage or refused input (a bad option, address or port, text the\n"
+      "     terminal's code page cannot write, a form, package or Wi-Fi field the pages\n"
+      "     refuse): found before anything is sent, and nothing is sent\n"
+      "  3  a terminal could not be reached (\"connect failed\"), a request did not get\n"
+      "     through whole (\"REQUEST not sent: REASON\"), the connection was lost before\n"
+      "     an answer, or discover cannot listen\n"
+      "  1  otherwise: a terminal answered other than success or not within MS (no dump,\n"
+      "     no calibration success), or standard output could not be written\n"
+      "     (\"ovconfigctl: write error: REASON\")\n"
+      "With several terminals the worst counts: 3 over 1 over 0.\n";
   return help;
+}
+
+std::optional<std::string> TerminalAddressError(const std::string& address) {
+  const size_t colon = address.find(':');
+  const std::string_view host = std::string_view(address).substr(0, colon);
+  const auto hostCharacter = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte != 0x7F &&
+           std::string_view("/\\@?#[]").find(c) == std::string_view::npos;
+  };
+  // A host name never starts with '-': "--jobs" after "--" is no terminal.
+  bool good =
+      !host.empty() && host[0] != '-' && std::all_of(host.begin(), host.end(), hostCharacter);
+  if (good && colon != std::string::npos) {
+    const std::string port = address.substr(colon + 1);
+    good = !port.empty() && port.size() <= 5 &&
+           port.find_first_not_of("0123456789") == std::string::npos && std::stoi(port) >= 1 &&
+           std::stoi(port) <= 65535;
+  }
+  if (good)
+    return std::nullopt;
+  return "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), not '" + address + "'";
 }
 
 std::u16string TypedText(const std::string& argument) {

@@ -10,7 +10,9 @@
 // - "--" ends the options: every word after it is a positional argument (one
 //   before the command name ends the global options and the command's). A word
 //   of one dash ("-", "-5") is always a positional argument.
-// - An option given twice: each value is checked, the last one counts.
+// - An option given twice: each value is checked, the last one counts (a flag
+//   given twice is given once). Two options a command declares as excluding
+//   each other cannot both be given: a usage error names both.
 // - A number option's value is a whole number in its range, checked here.
 // - Every mistake is one message, see ParseCommandLine; the caller shows it as
 //   "ovconfigctl: MESSAGE (see ovconfigctl --help)" and exits 2.
@@ -47,7 +49,8 @@ struct CliOption {
   bool required = false;        // a missing one is a usage error
   std::optional<CliNumber> number = std::nullopt;  // the value is a number, checked by the parser
   CliCompletion completion = CliCompletion::None;
-  const char* words = "";  // CliCompletion::Words: the values offered, blank between
+  const char* words = "";          // CliCompletion::Words: the values offered, blank between
+  const char* excludes = nullptr;  // an option of the same command that cannot go with this one
 };
 
 enum class CliOccurs {
@@ -115,8 +118,10 @@ struct CommandLine {
 // Reads a whole command line (without the program name) against commands.
 // Messages: "no command given", "unknown command 'NAME'", "unknown option
 // '--NAME'", "option '--NAME' needs a value", "option '--NAME' takes no value",
-// "option '--NAME' takes SAYS, not 'VALUE'" (a bad number), "option '--NAME'
-// goes before the command name" (a global option after it), and
+// "option '--NAME' takes SAYS, not 'VALUE'" (a bad number), "--NAME is a
+// global option: put it before the command" (a global option after it),
+// "options '--A' and '--B' cannot go together", a bad --terminal (see
+// TerminalAddressError), and
 // "usage: ovconfigctl [options] SYNOPSIS" for positional arguments too few or
 // too many or a required option missing.
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& words,
@@ -138,6 +143,15 @@ std::string CommandUsage(const CliCommand& command);
 
 // The full --help text.
 std::string CliHelpText(const std::vector<CliCommand>& commands);
+
+// Why address is no terminal address as the command line takes them, or
+// nullopt when it is one: HOST or HOST:PORT exactly, HOST not starting with
+// '-' and without ':', '/',
+// '\\', '@', '?', '#', '[', ']', blanks or control characters, PORT digits only
+// from 1 to 65535 ("127.0.0.1:13202:1" and "127.0.0.1:13202/x" are refused, not
+// cut to port 13202). The message reads "a terminal address is HOST or
+// HOST:PORT (PORT from 1 to 65535), not 'ADDRESS'".
+std::optional<std::string> TerminalAddressError(const std::string& address);
 
 // A command-line argument that cannot be read as text; main reports it as bad usage.
 class CliUsageError : public std::runtime_error {

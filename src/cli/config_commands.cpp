@@ -123,8 +123,9 @@ int RunSetConfig(CliContext& context, const CliArguments& arguments) {
   const std::string& path = arguments[0];
   const std::vector<std::string> terminals(arguments.positional.begin() + 1,
                                            arguments.positional.end());
+  // --jobs counts terminals given after the form; a "--" alone gives none.
   if (terminals.empty() && arguments.Has("--jobs"))
-    return ReportUsageError("option '--jobs' goes with terminals after the form");
+    return ReportUsageError("option '--jobs' needs TERMINAL addresses after the form");
   // Filled exactly as the window's start-up fills the page from a defaults file.
   StartupState state = InitialStartupState();
   const int languageIndex = LanguageIndexFromUiLanguage(UiLanguageFromEnvironment());

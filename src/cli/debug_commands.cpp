@@ -146,6 +146,9 @@ LogTargets ChosenTargets(const CliArguments& arguments) {
 
 int RunLogcat(CliContext& context, const CliArguments& arguments) {
   const LogTargets targets = ChosenTargets(arguments);
+  // Neither would switch both streams off and then wait for nothing.
+  if (!targets.core && !targets.adapter)
+    return ReportUsageError("logcat needs --core, --adapter or both: they choose the streams");
   const std::optional<int> seconds = arguments.Number("--seconds");
 
   // From here on an interrupt ends the stream, and streaming is switched off.
@@ -241,12 +244,18 @@ int RunCalibrate(CliContext& context, const CliArguments& arguments) {
     (void)fputs("ovconfigctl: connection lost before an answer\n", stderr);
     return kExitConnectFailed;
   }
+  const bool interrupted = !succeeded && interrupt.Raised();
   interrupt.Reset();
   ToggleCalibration(context.session);  // off again
   // The terminal answers the switch-off; its answer is printed too.
   PrintUntilQuiet(
       context, lastText, [&] { return interrupt.Raised(); }, std::chrono::milliseconds(waitMs));
   context.printer.SetPrinting(false);
+  if (interrupted) {
+    (void)fputs("ovconfigctl: calibrate interrupted before the terminal reported success\n",
+                stderr);
+    return kExitNoAnswer;
+  }
   if (!succeeded) {
     (void)fprintf(
         stderr, "ovconfigctl: the terminal reported no calibration success within %d ms\n", waitMs);
@@ -258,7 +267,7 @@ int RunCalibrate(CliContext& context, const CliArguments& arguments) {
 }  // namespace
 
 const std::vector<CliCommand>& DebugCommands() {
-  constexpr CliNumber kWholeNumber{0, INT_MAX, "a whole number of 0 or more"};
+  constexpr CliNumber kWholeNumber{0, INT_MAX, "a whole number from 0 to 2147483647"};
   static const std::vector<CliCommand> commands = {
       {.name = "logcat",
        .options = {{.name = "--core", .help = "stream the core's log"},
@@ -269,7 +278,8 @@ const std::vector<CliCommand>& DebugCommands() {
                     .number = kWholeNumber}},
        .summary = "stream the chosen components' logs for N seconds (or until Ctrl-C), then stop "
                   "them",
-       .description = "Switch the chosen components' log streams on (the others off), print what "
+       .description = "Switch the chosen components' log streams on (the others off; at least "
+                      "one of --core and --adapter), print what "
                       "arrives for N seconds or until Ctrl-C (SIGINT, SIGTERM) or a failed output, "
                       "then switch both off and print what still comes until the terminal is "
                       "quiet.",
@@ -298,8 +308,8 @@ const std::vector<CliCommand>& DebugCommands() {
                     .number = kWholeNumber}},
        .summary = "calibrate the temperature sensor to VALUE and wait for the terminal's success",
        .description = "Switch the calibration tag on, send VALUE as \"update\" does, wait for the "
-                      "terminal's success text (at most MS), switch the tag off. Exit 1 when none "
-                      "came in time.",
+                      "terminal's success text (at most MS, or until Ctrl-C), switch the tag off. "
+                      "Exit 1 when none came in time or it was interrupted.",
        .run = &RunCalibrate},
   };
   return commands;

@@ -1,4 +1,5 @@
 // ovconfigctl: the configuration tool's terminal operations from the command line.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -7,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/descriptors.h"
 #include "cli/pane_printer.h"
 #include "support/error_text.h"
 
@@ -16,12 +18,13 @@ namespace {
 constexpr int kExitFailure = 1;
 
 // Standard output is complete only once it is closed without error; a full
-// disk or /dev/full shows up there at the latest.
+// disk, /dev/full or a reader that went away (`| head`) shows up there at the
+// latest. A terminal that could not be reached still says 3.
 int CloseOutput(PanePrinter& printer, int status) {
   if (printer.Close())
     return status;
   (void)fprintf(stderr, "ovconfigctl: write error: %s\n", ErrorText(printer.WriteError()).c_str());
-  return kExitWriteError;
+  return status == kExitConnectFailed ? status : kExitWriteError;
 }
 
 int Run(int argc, char** argv) {
@@ -40,6 +43,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away makes the next write fail with EPIPE, reported as
+  // a write error, instead of ending the program by the signal.
+  (void)signal(SIGPIPE, SIG_IGN);
+  RaiseDescriptorLimit();
   // An exception that got this far (no memory, no thread to be had) would end
   // the program through abort() with a core dump; it ends with its reason instead.
   try {

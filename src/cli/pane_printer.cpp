@@ -14,16 +14,15 @@ void AppendEscape(std::string& out, const char* prefix, unsigned value, int digi
     out += kHex[(value >> shift) & 0xF];
 }
 
-}  // namespace
-
-std::string ShowControlsVisibly(std::string_view utf8, bool keepFinalReturn) {
+std::string ShowVisibly(std::string_view utf8, bool keepFinalReturn, bool keepLineBreaks) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size(); ++i) {
     const auto byte = static_cast<unsigned char>(utf8[i]);
     if (byte == '\r' && keepFinalReturn && i + 1 == utf8.size()) {
       out += '\r';
-    } else if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+    } else if ((byte < 0x20 && !(keepLineBreaks && (byte == '\n' || byte == '\t'))) ||
+               byte == 0x7F) {
       AppendEscape(out, "\\x", byte, 2);
     } else if (byte == 0xC2 && i + 1 < utf8.size() &&
                static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
@@ -34,6 +33,16 @@ std::string ShowControlsVisibly(std::string_view utf8, bool keepFinalReturn) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string ShowControlsVisibly(std::string_view utf8, bool keepFinalReturn) {
+  return ShowVisibly(utf8, keepFinalReturn, true);
+}
+
+std::string ShowEveryControlVisibly(std::string_view utf8) {
+  return ShowVisibly(utf8, false, false);
 }
 
 ControlBytes ControlBytesFor(FILE* out) {

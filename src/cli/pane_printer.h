@@ -26,6 +26,10 @@ enum class ControlBytes {
 // Everything else, multi-byte characters included, is kept as it is.
 std::string ShowControlsVisibly(std::string_view utf8, bool keepFinalReturn = false);
 
+// The same for text that must stay one line (a table's cell): "\n" and "\t"
+// are shown as text too ("\x0a", "\x09").
+std::string ShowEveryControlVisibly(std::string_view utf8);
+
 // Standard output of a console or not: ShowVisibly for a terminal, PassThrough
 // otherwise.
 ControlBytes ControlBytesFor(FILE* out);

@@ -8,7 +8,9 @@
 #include <climits>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
+#include "cli/descriptors.h"
 #include "models/terminals/device_table.h"
 #include "models/terminals/discovery_listener.h"
 #include "models/terminals/save_to_all.h"
@@ -20,15 +22,22 @@ namespace {
 
 constexpr int kDefaultDiscoverSeconds = 6;
 constexpr int kMostDiscoverSeconds = 86400;
+constexpr int kDefaultMaxTerminals = 10000;
+constexpr int kMostMaxTerminals = 1000000;
 inline constexpr const char* kStaticAddressToSeveral =
     "a static address cannot be sent to several terminals";
 
-// Terminal addresses as the address box reads them: at most its 127 characters.
+// Terminal addresses as the address box reads them (at most its 127
+// characters), each HOST or HOST:PORT exactly.
 bool CheckTerminalAddresses(const std::vector<std::string>& terminals) {
   for (const std::string& terminal : terminals) {
     if (terminal.empty() || TypedText(terminal).size() > kAddressBoxCharacters) {
       ReportUsageError("a terminal address takes 1 to " + std::to_string(kAddressBoxCharacters) +
                        " characters, not '" + terminal + "'");
+      return false;
+    }
+    if (const std::optional<std::string> error = TerminalAddressError(terminal)) {
+      ReportUsageError(*error);
       return false;
     }
   }
@@ -74,7 +83,13 @@ std::string Utf8Of(const std::string& narrow) {
   return WideToUtf8(wide, wide.size() * 3 + 1);
 }
 
-std::string CsvField(const std::string& text) {
+// A field a spreadsheet would read as a formula (one that starts with =, +,
+// -, @, a tab or a carriage return) gets a leading apostrophe; one that holds
+// a comma, a quote or a line break is quoted.
+std::string CsvField(const std::string& field) {
+  const bool formula =
+      !field.empty() && std::string_view("=+-@\t\r").find(field[0]) != std::string_view::npos;
+  std::string text = formula ? "'" + field : field;
   if (text.find_first_of(",\"\r\n") == std::string::npos)
     return text;
   std::string quoted = "\"";
@@ -85,6 +100,56 @@ std::string CsvField(const std::string& text) {
   }
   return quoted + "\"";
 }
+
+// Distinct IPv4 addresses, counted in a table of at most kMostSlots: once
+// kMostCounted are in it, it is full and counts no more.
+class AddressCounter {
+ public:
+  void Add(uint32_t address) {
+    if (address == 0) {
+      count_ += !zero_ && !Full();
+      zero_ = true;
+      return;
+    }
+    if (Full())
+      return;
+    if (slots_.empty() || (count_ + 1) * 2 > slots_.size())
+      Grow();
+    if (Insert(slots_, address))
+      ++count_;
+  }
+  size_t Count() const { return count_; }
+  bool Full() const { return count_ >= kMostCounted; }
+
+ private:
+  static constexpr size_t kMostCounted = size_t{1} << 20;
+  static constexpr size_t kMostSlots = kMostCounted * 2;
+
+  static bool Insert(std::vector<uint32_t>& slots, uint32_t address) {
+    const size_t mask = slots.size() - 1;
+    const uint64_t spread = (uint64_t{address} * 0x9E3779B97F4A7C15u) >> 32;
+    for (size_t at = static_cast<size_t>(spread) & mask;; at = (at + 1) & mask) {
+      if (slots[at] == address)
+        return false;
+      if (slots[at] == 0) {
+        slots[at] = address;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<uint32_t> larger(std::min(std::max<size_t>(slots_.size() * 2, 1024), kMostSlots));
+    for (const uint32_t address : slots_) {
+      if (address != 0)
+        (void)Insert(larger, address);
+    }
+    slots_ = std::move(larger);
+  }
+
+  std::vector<uint32_t> slots_;  // 0: empty (the address 0 is counted in zero_)
+  size_t count_ = 0;
+  bool zero_ = false;
+};
 
 size_t ShownWidth(const std::string& utf8) {
   size_t width = 0;
@@ -121,10 +186,17 @@ std::string Listing(const std::vector<Listed>& terminals, ListingFormat format) 
     }
     return out;
   }
+  // A cell is one line of the table: every control character in it (a line
+  // break or a tab too) is shown as text, wherever the table goes.
+  std::vector<Listed> shown = terminals;
+  for (Listed& terminal : shown) {
+    for (std::string& cell : terminal.columns)
+      cell = ShowEveryControlVisibly(cell);
+  }
   size_t widths[6];
   for (int column = 0; column < 6; ++column) {
     widths[column] = ShownWidth(kListingTitles[column]);
-    for (const Listed& terminal : terminals)
+    for (const Listed& terminal : shown)
       widths[column] = std::max(widths[column], ShownWidth(terminal.columns[column]));
   }
   const auto row = [&](const std::string(&texts)[6]) {
@@ -140,7 +212,7 @@ std::string Listing(const std::vector<Listed>& terminals, ListingFormat format) 
   const std::string titles[6] = {kListingTitles[0], kListingTitles[1], kListingTitles[2],
                                  kListingTitles[3], kListingTitles[4], kListingTitles[5]};
   out += row(titles);
-  for (const Listed& terminal : terminals)
+  for (const Listed& terminal : shown)
     out += row(terminal.columns);
   return out;
 }
@@ -158,10 +230,19 @@ int RunDiscover(CliContext& context, const CliArguments& arguments) {
       return ReportUsageError("option '--format' takes table, json or csv, not '" + *text + "'");
   }
 
-  DeviceTable table;
+  // At most --max-terminals are kept; the others heard are only counted, so
+  // memory stays the same however many announce themselves.
+  const auto most = static_cast<size_t>(arguments.Number("--max-terminals", kDefaultMaxTerminals));
+  DeviceTable table(most);
+  AddressCounter unlisted;
   {
     DiscoveryListener listener(table);
-    const ListenStatus status = listener.Start(port);
+    // Called on the listener's thread just before it stores the record, the
+    // only thread that stores: a full table refuses an address it lacks.
+    const ListenStatus status = listener.Start(port, [&](const DeviceInfo& info) {
+      if (table.Size() >= most && !table.Find(info.deviceIp))
+        unlisted.Add(AddressOrder(info.deviceIp));
+    });
     if (!status.listening) {
       (void)fprintf(stderr, "ovconfigctl: cannot listen on UDP port %u: %s\n", unsigned{port},
                     status.reason.c_str());
@@ -184,6 +265,11 @@ int RunDiscover(CliContext& context, const CliArguments& arguments) {
     context.printer.Write(listing);
   else
     context.printer.WriteText(listing);
+  if (unlisted.Count() > 0) {
+    (void)fprintf(stderr,
+                  "ovconfigctl: %s%zu more terminals heard, not listed: --max-terminals reached\n",
+                  unlisted.Full() ? "at least " : "", unlisted.Count());
+  }
   return kExitDone;
 }
 
@@ -218,7 +304,7 @@ int RunSaveServer(CliContext& context, const CliArguments& arguments) {
     printer.Print(SplitLogText(text));
   };
   EngineSettings settings;
-  settings.jobs = arguments.Number("--jobs", 1);
+  settings.jobs = JobsWithinDescriptors(arguments.Number("--jobs", 1), terminals.size());
   settings.answerTimeout = std::chrono::milliseconds(
       arguments.Number("--answer-wait", static_cast<int>(kEngineAnswerTimeout.count())));
   EngineStop stop;
@@ -255,19 +341,26 @@ int RunSetConfigOnTerminals(CliContext& context, const std::string& request, boo
   }
 
   EngineSettings settings;
-  settings.jobs = jobs;
+  settings.jobs = JobsWithinDescriptors(jobs, terminals.size());
   settings.answerTimeout = WaitLimit(context);
   EngineEvents events;
   events.finished = [&printer = context.printer](size_t, const TerminalOutcome& outcome) {
-    printer.WriteText(outcome.terminal + " " + TerminalResultText(ResultOf(outcome.outcome)) +
-                      "\n");
+    // A request that could not be handed over (no socket to be had), or a
+    // connection lost before the answer, says why.
+    std::string result = TerminalResultText(ResultOf(outcome.outcome));
+    if (outcome.outcome == Outcome::NotSent || outcome.outcome == Outcome::ConnectionLost)
+      result = std::string(OutcomeText(outcome.outcome)) + ": " + outcome.reason;
+    printer.WriteText(outcome.terminal + " " + result + "\n");
   };
   EngineStop stop;
   const EngineRun run =
       RunOperation(terminals, SetConfigOperation(request, false), settings, events, stop);
   if (run.AllSucceeded(terminals.size()))
     return kExitDone;
-  return run.Count(Outcome::ConnectFailed) > 0 ? kExitConnectFailed : kExitNoAnswer;
+  // Not reached, or the request did not get through whole: 3 over 1.
+  const size_t unreached = run.Count(Outcome::ConnectFailed) + run.Count(Outcome::NotSent) +
+                           run.Count(Outcome::ConnectionLost);
+  return unreached > 0 ? kExitConnectFailed : kExitNoAnswer;
 }
 
 const std::vector<CliCommand>& TerminalsCommands() {
@@ -285,11 +378,19 @@ const std::vector<CliCommand>& TerminalsCommands() {
                     .value = "table|json|csv",
                     .help = "a table for people (the default), or JSON or CSV for programs",
                     .completion = CliCompletion::Words,
-                    .words = "table json csv"}},
+                    .words = "table json csv"},
+                   {.name = "--max-terminals",
+                    .value = "N",
+                    .help = "list at most N terminals (default 10000); the others are counted",
+                    .number = CliNumber{1, kMostMaxTerminals, "a number from 1 to 1000000"}}},
        .summary = "list the terminals that announce themselves within N seconds (default 6)",
        .description = "Listen N seconds (default 6) on UDP port P (default 13209) and list every "
                       "terminal heard, by device ip, with its last announcement: device ip, "
-                      "server, version, mac, type and serial number.",
+                      "server, version, mac, type and serial number. At most N terminals are "
+                      "listed (--max-terminals, default 10000); how many more were heard is said "
+                      "on standard error. The table shows every control character in a field as "
+                      "text (\\x0a); a CSV field that starts with =, +, -, @, a tab or a carriage "
+                      "return gets a leading apostrophe.",
        .run = &RunDiscover},
       {.name = "save-server",
        .positionals = {{.name = "TERMINAL", .occurs = CliOccurs::OnceOrMore}},

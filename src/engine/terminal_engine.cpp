@@ -120,7 +120,15 @@ TerminalOutcome Visit(size_t index, const std::string& terminal, const TerminalO
   const Clock::time_point start = Clock::now();
   TerminalOutcome result;
   result.terminal = terminal;
+  errno = 0;
   std::unique_ptr<ov_ipc> endpoint = ov_ipc_create();
+  if (endpoint == nullptr) {
+    // No socket to be had here (no descriptor left, no memory): the terminal
+    // was never tried, so this is no connect failure; the system says why.
+    const int reason = errno != 0 ? errno : ENOBUFS;
+    result.outcome = Outcome::NotSent;
+    result.reason = ErrorText(reason);
+  }
   // Stop may interrupt the endpoint from another thread until it is untracked.
   const bool tracked = endpoint != nullptr && stop.Track(endpoint.get());
   const bool connected = tracked && endpoint->Connect(TerminalUrl(terminal).c_str()) == 0;

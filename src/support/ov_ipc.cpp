@@ -46,7 +46,9 @@ bool ResolveIpv4(const char* host, sockaddr_in* out) {
 std::unique_ptr<ov_ipc> ov_ipc_create() {
   ov_socket socket = ovsock::CreateTcp();
   if (socket == OV_INVALID_SOCKET) {
+    const int reason = errno;  // the caller's to tell (out of descriptors), kept past the log
     OV_LOG("OV_ERROR", "socket init failed\n");
+    errno = reason;
     return nullptr;
   }
   ovsock::SetBufferSizes(socket, OV_IPC_SOCKET_BUFFER_SIZE);

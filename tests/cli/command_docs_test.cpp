@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "cli/commands.h"
 #include "common/run_program.h"
 
 namespace {
@@ -101,6 +102,33 @@ TEST(FillManPage, RefusesATemplateWithoutItsLines) {
                std::runtime_error);
   EXPECT_THROW((void)FillManPage("@OPTIONS@ @COMMANDS@\n", TestGlobals(), TestCommands()),
                std::runtime_error);
+}
+
+std::string ReadText(const char* path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// ovconfigctl's own table of commands: --help, the man page and the completion
+// made from it each name every command.
+TEST(CliCommands, HelpManPageAndCompletionEachListEveryCommand) {
+  const std::string help = CliHelpText(CliCommands());
+  const std::string page =
+      FillManPage(ReadText(OV_MAN_TEMPLATE), GlobalCliOptions(), CliCommands());
+  const std::string completion =
+      FillCompletion(ReadText(OV_COMPLETION_TEMPLATE), GlobalCliOptions(), CliCommands());
+  const size_t listStart = completion.find("_ovconfigctl_commands=\"");
+  ASSERT_NE(listStart, std::string::npos);
+  const size_t listEnd = completion.find('"', listStart + 23);
+  const std::string offered =
+      " " + completion.substr(listStart + 23, listEnd - listStart - 23) + " ";
+  for (const CliCommand& command : CliCommands()) {
+    SCOPED_TRACE(command.name);
+    EXPECT_NE(help.find("\n  " + CommandSynopsis(command) + "  "), std::string::npos);
+    EXPECT_NE(page.find(".TP\n\\fB" + RoffText(command.name) + "\\fR"), std::string::npos);
+    EXPECT_NE(offered.find(" " + std::string(command.name) + " "), std::string::npos) << offered;
+  }
 }
 
 // The completion made for the test commands, sourced into bash and called the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <set>
@@ -33,6 +34,7 @@ const std::vector<CliCommand>& TestCommands() {
        .run = &NoRun},
       {.name = "list",
        .positionals = {{.name = "NAME", .occurs = CliOccurs::Repeated}},
+       .options = {{.name = "--short"}, {.name = "--long", .excludes = "--short"}},
        .summary = "list",
        .run = &NoRun},
   };
@@ -86,14 +88,22 @@ TEST(ParseCommandLine, FollowsTheSameRulesForEveryCommand) {
       {{"copy", "a", "--count", "+3"}, "option '--count' takes 1 to 9, not '+3'"},
       {{"copy", "a", "--count="}, "option '--count' takes 1 to 9, not ''"},
       {{"--wait", "soon", "copy", "a"},
-       "option '--wait' takes milliseconds (a whole number of 0 or more), not 'soon'"},
+       "option '--wait' takes milliseconds (a whole number from 0 to 2147483647), not 'soon'"},
       {{"--wait=-5", "copy", "a"},
-       "option '--wait' takes milliseconds (a whole number of 0 or more), not '-5'"},
-      {{"--wait=99999999999", "copy", "a"},
-       "option '--wait' takes milliseconds (a whole number of 0 or more), not '99999999999'"},
+       "option '--wait' takes milliseconds (a whole number from 0 to 2147483647), not '-5'"},
+      {{"--wait=2147483648", "copy", "a"},
+       "option '--wait' takes milliseconds (a whole number from 0 to 2147483647), not "
+       "'2147483648'"},
+      {{"--wait=2147483647", "copy", "a"}, "", {"copy", {"a"}, {}}},
       // A global option after the command name, unless the command has its own.
-      {{"copy", "a", "--terminal", "h"}, "option '--terminal' goes before the command name"},
-      {{"copy", "a", "--help"}, "option '--help' goes before the command name"},
+      {{"copy", "a", "--terminal", "h"},
+       "--terminal is a global option: put it before the command"},
+      {{"copy", "a", "--help"}, "--help is a global option: put it before the command"},
+      // Options that exclude each other, in either order; each alone is fine.
+      {{"list", "--short", "--long"}, "options '--short' and '--long' cannot go together"},
+      {{"list", "--long", "x", "--short"}, "options '--short' and '--long' cannot go together"},
+      {{"list", "--long", "--long"}, "", {"list", {}, {{"--long", ""}}}},
+      {{"list", "--short"}, "", {"list", {}, {{"--short", ""}}}},
       {{"copy", "a", "--wait", "7"}, "", {"copy", {"a"}, {{"--wait", "7"}}}},
       // Positional arguments too few or too many, a required option missing.
       {{"copy"}, kCopyUsage},
@@ -175,6 +185,29 @@ TEST(ParseCommandLine, TerminalIsCheckedAsTheAddressBoxHoldsIt) {
   EXPECT_EQ(message(wide), "");
 }
 
+// An address is HOST or HOST:PORT exactly, nothing after the port, as
+// --terminal and as a terminal given as an argument.
+TEST(TerminalAddressError, TakesHostOrHostColonPortExactly) {
+  for (const char* good :
+       {"127.0.0.1", "127.0.0.1:13202", "h", "terminal.lan:1", "10.0.0.2:65535", "终端:80"}) {
+    EXPECT_EQ(TerminalAddressError(good), std::nullopt) << good;
+  }
+  for (const char* bad : {"127.0.0.1:13202:1", "127.0.0.1:13202/x", "127.0.0.1:", ":13202",
+                          "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:+80", "127.0.0.1:132020",
+                          "127.0.0.1/x", "--jobs", "-h:80", "a b", "user@h", "h\tx", "[::1]:80", "h:8 0"}) {
+    EXPECT_EQ(TerminalAddressError(bad),
+              "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), not '" +
+                  std::string(bad) + "'")
+        << bad;
+  }
+  const auto parsed =
+      ParseCommandLine({"--terminal", "127.0.0.1:13202:1", "copy", "a"}, TestCommands());
+  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+  EXPECT_EQ(std::get<std::string>(parsed),
+            "option '--terminal' takes HOST or HOST:PORT (PORT from 1 to 65535), not "
+            "'127.0.0.1:13202:1'");
+}
+
 TEST(CliArguments, NumbersAreReadAndUndeclaredNamesAreRefused) {
   const auto result = ParseCommandLine({"copy", "a", "--count", "4"}, TestCommands());
   ASSERT_TRUE(std::holds_alternative<CommandLine>(result));
@@ -193,7 +226,7 @@ TEST(CommandSynopsis, OncePositionalsThenOptionsThenTheRepeatedOne) {
   EXPECT_EQ(CommandSynopsis(TestCommands()[0]),
             "copy FROM [TO] [--count N] [--force] [--label TEXT] [--wait MS]");
   EXPECT_EQ(CommandSynopsis(TestCommands()[1]), "send --server IP TERMINAL...");
-  EXPECT_EQ(CommandSynopsis(TestCommands()[2]), "list [NAME...]");
+  EXPECT_EQ(CommandSynopsis(TestCommands()[2]), "list [--short] [--long] [NAME...]");
 }
 
 TEST(CliHelpText, ListsTheGlobalOptionsAndEveryCommandInColumns) {
@@ -211,7 +244,7 @@ TEST(CliHelpText, ListsTheGlobalOptionsAndEveryCommandInColumns) {
                       "  copy FROM [TO] [--count N] [--force] [--label TEXT] [--wait MS]  copy "
                       "FROM to TO\n"
                       "  send --server IP TERMINAL...  send\n"
-                      "  list [NAME...]            list\n"
+                      "  list [--short] [--long] [NAME...]  list\n"
                       "\n"),
             std::string::npos)
       << help;
@@ -235,6 +268,18 @@ TEST(CliCommands, DeclarationsAreWellFormed) {
       EXPECT_TRUE(option.value != nullptr || !option.number) << option.name;
       EXPECT_TRUE(option.value != nullptr || option.completion == CliCompletion::None)
           << option.name;
+      // A bad value's message states the range, upper limit included.
+      if (option.number) {
+        EXPECT_NE(std::string(option.number->says).find(std::to_string(option.number->most)),
+                  std::string::npos)
+            << option.name;
+      }
+      if (option.excludes != nullptr) {
+        EXPECT_TRUE(std::any_of(
+            command.options.begin(), command.options.end(),
+            [&](const CliOption& other) { return std::string(other.name) == option.excludes; }))
+            << option.name;
+      }
     }
     for (size_t i = 0; i < command.positionals.size(); ++i) {
       const CliOccurs occurs = command.positionals[i].occurs;

@@ -202,6 +202,30 @@ TEST(CtlLogcat, StreamsForTheGivenSecondsThenSwitchesStreamingOff) {
   EXPECT_LT(result.took, 5s);
 }
 
+// Ctrl-C during the wait: said as such, and the tag is still switched off.
+TEST(CtlCalibrate, AnInterruptIsSaidAndTheTagIsStillSwitchedOff) {
+  TempDir dir;
+  const std::string record = dir.File("received.bin");
+  SimProcess sim({"--listen", "127.0.0.1:0", "--record", record, "--calibration-fails"});
+  bool signalled = false;
+  ProgramResult result = RunProgram(
+      CtlPath(), {"--terminal", sim.Address(), "calibrate", "36.5", "--wait", "20000"}, 30s,
+      [&](pid_t pid, const std::string& out) {
+        if (!signalled && out.find("calibration to 36.5 failed\n") != std::string::npos) {
+          kill(pid, SIGINT);
+          signalled = true;
+        }
+      });
+  ASSERT_TRUE(signalled);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "ovconfigctl: calibrate interrupted before the terminal reported success\n");
+  EXPECT_EQ(ovtest::ReadFileBytes(record),
+            CalibrationTag(1) + CalibrationValue("36.5") + CalibrationTag(0));
+  EXPECT_NE(result.out.find(TagAnswer("core_debug", "CALIBRATION_TAG", 0)), std::string::npos)
+      << result.out;
+}
+
 class CtlLogcatSignalTest : public testing::TestWithParam<int> {};
 
 // Without --seconds logcat runs until interrupted, and switches streaming off
@@ -298,11 +322,17 @@ TEST(CtlDebugUsage, BadArgumentsExitTwoBeforeConnecting) {
       {{"calibrate", ""}, "calibrate needs a value"},
       {{"calibrate", std::string(130, '9')}, "VALUE takes at most 129 characters"},
       {{"calibrate", "36.5", "--wait", "soon"},
-       "option '--wait' takes a whole number of 0 or more, not 'soon'"},
+       "option '--wait' takes a whole number from 0 to 2147483647, not 'soon'"},
+      {{"calibrate", "36.5", "--wait", "2147483648"},
+       "option '--wait' takes a whole number from 0 to 2147483647, not '2147483648'"},
       {{"logcat", "now"}, "usage: ovconfigctl [options] logcat [--core] [--adapter] [--seconds N]"},
       {{"logcat", "--seconds"}, "option '--seconds' needs a value"},
       {{"logcat", "--seconds=-1"},
-       "option '--seconds' takes a whole number of 0 or more, not '-1'"},
+       "option '--seconds' takes a whole number from 0 to 2147483647, not '-1'"},
+      // Neither stream chosen would switch both off and wait for nothing.
+      {{"logcat"}, "logcat needs --core, --adapter or both: they choose the streams"},
+      {{"logcat", "--seconds", "1"},
+       "logcat needs --core, --adapter or both: they choose the streams"},
       {{"logcat", "--core=1"}, "option '--core' takes no value"},
   };
   for (const UsageCase& c : cases) {
@@ -313,16 +343,6 @@ TEST(CtlDebugUsage, BadArgumentsExitTwoBeforeConnecting) {
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err, "ovconfigctl: " + c.message + " (see ovconfigctl --help)\n");
     EXPECT_EQ(result.out, "");
-  }
-}
-
-TEST(CtlDebugUsage, HelpListsTheDebugCommands) {
-  ProgramResult result = RunProgram(CtlPath(), {"--help"});
-  EXPECT_EQ(result.exitStatus, 0);
-  for (const char* command :
-       {"  logcat [--core] [--adapter] [--seconds N]", "  tag open|close TAG [--core] [--adapter]",
-        "  shell LINE", "  calibrate VALUE [--wait MS]"}) {
-    EXPECT_NE(result.out.find(command), std::string::npos) << command;
   }
 }
 

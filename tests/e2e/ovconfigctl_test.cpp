@@ -189,26 +189,41 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption", {"--bogus", "readmac"}, "unknown option '--bogus'"},
         UsageCase{"WaitNotANumber",
                   {"--wait", "soon", "readmac"},
-                  "option '--wait' takes milliseconds (a whole number of 0 or more), not 'soon'"},
+                  "option '--wait' takes milliseconds (a whole number from 0 to 2147483647), not "
+                  "'soon'"},
         UsageCase{"NegativeWait",
                   {"--wait=-5", "readmac"},
-                  "option '--wait' takes milliseconds (a whole number of 0 or more), not '-5'"},
+                  "option '--wait' takes milliseconds (a whole number from 0 to 2147483647), not "
+                  "'-5'"},
         UsageCase{"TerminalWithoutValue", {"--terminal"}, "option '--terminal' needs a value"},
+        // HOST[:PORT] exactly: nothing is cut off to reach port 13202.
+        UsageCase{"TerminalWithTwoPorts",
+                  {"--terminal", "127.0.0.1:13202:1", "readmac"},
+                  "option '--terminal' takes HOST or HOST:PORT (PORT from 1 to 65535), not "
+                  "'127.0.0.1:13202:1'"},
+        UsageCase{"TerminalWithAPath",
+                  {"--terminal", "127.0.0.1:13202/x", "readmac"},
+                  "option '--terminal' takes HOST or HOST:PORT (PORT from 1 to 65535), not "
+                  "'127.0.0.1:13202/x'"},
+        UsageCase{"GlobalOptionAfterTheCommand",
+                  {"readmac", "--terminal", "127.0.0.1"},
+                  "--terminal is a global option: put it before the command"},
+        UsageCase{"WaitBeyondItsLimit",
+                  {"--wait", "2147483648", "readmac"},
+                  "option '--wait' takes milliseconds (a whole number from 0 to 2147483647), not "
+                  "'2147483648'"},
         // Cut to the box's 127 characters, this address would lose port digits.
         UsageCase{"TerminalLongerThanTheAddressBox",
                   {"--terminal", std::string(120, '0') + "177.0.0.1:13202", "readmac"},
                   "option '--terminal' takes at most 127 characters"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
-TEST(Ctl, HelpListsEveryCommand) {
+// Which commands --help lists is checked against the command table in cli_tests.
+TEST(Ctl, HelpStartsWithTheUsageLineAndExitsZero) {
   ProgramResult result = RunProgram(CtlPath(), {"--help"});
   EXPECT_EQ(result.exitStatus, 0);
-  for (const char* command :
-       {"readmac", "readuuid", "readss_sn", "reboot", "readconfig", "send-raw TEXT"}) {
-    EXPECT_NE(result.out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
-  }
-  EXPECT_NE(result.out.find("usage: ovconfigctl [--terminal ADDR] [--wait MS] COMMAND [ARGS]"),
-            std::string::npos);
+  EXPECT_EQ(
+      result.out.rfind("usage: ovconfigctl [--terminal ADDR] [--wait MS] COMMAND [ARGS]\n", 0), 0u);
 }
 
 }  // namespace

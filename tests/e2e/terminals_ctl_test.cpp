@@ -2,6 +2,11 @@
 // ovterminal-sim.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -10,6 +15,7 @@
 #include "common/loopback.h"
 #include "common/run_program.h"
 #include "common/sim_process.h"
+#include "common/wait.h"
 #include "common/wire_text.h"
 
 namespace {
@@ -115,6 +121,87 @@ TEST(Discover, TableAndCsvListTheLastAnnouncementOfEachAddress) {
   }
 }
 
+// Whether something has bound UDP port on every address (a bind of our own,
+// without reusing the address, is refused then).
+bool UdpPortTaken(int port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+  close(fd);
+  return taken;
+}
+
+// Runs discover in the background and calls announce once it listens.
+ProgramResult DiscoverWhileAnnouncing(const std::vector<std::string>& options,
+                                      const std::function<void(int udp)>& announce) {
+  const int udp = ovtest::UnusedUdpPort();
+  std::vector<std::string> args = {"discover", "--seconds", "1", "--port", Port(udp)};
+  args.insert(args.end(), options.begin(), options.end());
+  auto result = std::async(std::launch::async, [&] { return RunProgram(CtlPath(), args); });
+  EXPECT_TRUE(ovtest::WaitUntil([&] { return UdpPortTaken(udp); }, 10s));
+  announce(udp);
+  return result.get();
+}
+
+// Beyond --max-terminals the terminals heard are only counted, each once.
+TEST(Discover, ListsAtMostMaxTerminalsAndCountsTheRest) {
+  const ProgramResult listed =
+      DiscoverWhileAnnouncing({"--max-terminals", "2", "--format", "csv"}, [](int udp) {
+        ovtest::UdpSender first("127.8.14.1");
+        ovtest::UdpSender second("127.8.14.2");
+        first.SendTo(udp, R"({"version":"1"})");
+        second.SendTo(udp, R"({"version":"2"})");
+        for (int round = 0; round < 3; ++round) {
+          for (const char* more : {"127.8.14.3", "127.8.14.4", "127.8.14.5"})
+            ovtest::UdpSender(more).SendTo(udp, R"({"version":"3"})");
+        }
+        first.SendTo(udp, R"({"version":"1b"})");  // a listed one is still updated
+      });
+  ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "device_ip,server,version,mac,type,serial_number\n"
+            "127.8.14.1,,1b,,,\n"
+            "127.8.14.2,,2,,,\n");
+  EXPECT_EQ(listed.err,
+            "ovconfigctl: 3 more terminals heard, not listed: --max-terminals reached\n");
+}
+
+// A field cannot forge a row of the table nor a formula in a spreadsheet;
+// JSON keeps the texts as they are.
+TEST(Discover, FieldsCannotForgeRowsOrFormulas) {
+  const char* const first =
+      R"j({"host":"=1+2","version":"1\n127.0.0.1  forged","mac":"@SUM(A1)","type":"\tT"})j";
+  const char* const second = R"j({"host":"+1","version":"-1","mac":"\r9","type":"a\u001b[2Jb"})j";
+  const auto announce = [&](int udp) {
+    ovtest::UdpSender("127.8.14.20").SendTo(udp, first);
+    ovtest::UdpSender("127.8.14.21").SendTo(udp, second);
+  };
+  ProgramResult listed = DiscoverWhileAnnouncing({"--format", "csv"}, announce);
+  ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "device_ip,server,version,mac,type,serial_number\n"
+            "127.8.14.20,'=1+2,\"1\n127.0.0.1  forged\",'@SUM(A1),'\tT,\n"
+            "127.8.14.21,'+1,'-1,\"'\r9\",a\x1b[2Jb,\n");
+  listed = DiscoverWhileAnnouncing({"--format", "table"}, announce);
+  ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "device ip    server  version                 mac       type       serial number\n"
+            "127.8.14.20  =1+2    1\\x0a127.0.0.1  forged  @SUM(A1)  \\x09T\n"
+            "127.8.14.21  +1      -1                      \\x0d9     a\\x1b[2Jb\n");
+  listed = DiscoverWhileAnnouncing({"--format", "json"}, announce);
+  ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "[\n"
+            R"j({"device_ip":"127.8.14.20","server":"=1+2","version":"1\n127.0.0.1  forged",)j"
+            R"j("mac":"@SUM(A1)","type":"\tT","serial_number":""},)j"
+            "\n"
+            R"j({"device_ip":"127.8.14.21","server":"+1","version":"-1","mac":"\r9",)j"
+            R"j("type":"a\u001b[2Jb","serial_number":""})j"
+            "\n]\n");
+}
+
 TEST(Discover, APortThatCannotBeBoundExitsThreeWithTheReason) {
   ovtest::UdpPortHolder taken;
   const ProgramResult result =
@@ -163,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DiscoverArgument",
                   {"discover", "now"},
                   "ovconfigctl: usage: ovconfigctl [options] discover [--seconds N] [--port P] "
-                  "[--format table|json|csv]" +
+                  "[--format table|json|csv] [--max-terminals N]" +
                       kHelp},
         UsageCase{"SaveServerWithoutServer",
                   {"save-server", "--port", "80", "127.8.12.1"},
@@ -221,6 +308,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SaveServerRebootValue",
                   {"save-server", "--reboot=yes", "--server", "1.2.3.4", "--port", "80", "x"},
                   "ovconfigctl: option '--reboot' takes no value" + kHelp},
+        UsageCase{"SaveServerTerminalWithTwoPorts",
+                  {"save-server", "--server", "1.2.3.4", "--port", "80", "127.8.12.1:13202:1"},
+                  "ovconfigctl: a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), "
+                  "not '127.8.12.1:13202:1'" +
+                      kHelp},
+        UsageCase{"DiscoverMaxTerminals",
+                  {"discover", "--max-terminals", "0"},
+                  "ovconfigctl: option '--max-terminals' takes a number from 1 to 1000000, not "
+                  "'0'" +
+                      kHelp},
         UsageCase{"SaveServerLongTerminal",
                   {"save-server", "--server", "1.2.3.4", "--port", "80", std::string(128, '1')},
                   "ovconfigctl: a terminal address takes 1 to 127 characters, not '" +
@@ -325,6 +422,46 @@ TEST(SetConfigOnTerminals, SendsTheCheckedFormToEachAndSaysHowEachAnswered) {
                       {"--wait", "500", "set-config", dir.File("f.json"), good.Address(0), nobody});
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.out, good.Address(0) + " success\n" + nobody + " connect failed\n");
+}
+
+// "--" with nothing after it gives no terminals: the form goes to --terminal.
+// --jobs without terminals, and an address that is not HOST[:PORT] exactly,
+// are refused before anything is sent.
+TEST(SetConfigOnTerminals, TerminalsAfterTheFormAreCheckedAndOptional) {
+  TempDir dir;
+  ovtest::WriteFileBytes(dir.File("f.json"), kSimpleForm);
+  const std::string record = dir.File("received.bin");
+  SimProcess sim({"--listen", "127.8.13.20:0", "--record", record});
+  ProgramResult result =
+      RunProgram(CtlPath(), {"--terminal", sim.Address(), "set-config", dir.File("f.json"), "--"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"--jobs", "2"}, "option '--jobs' needs TERMINAL addresses after the form"},
+      {{"--", "--jobs", "2"},
+       "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), not '--jobs'"},
+      {{sim.Address() + "/x"},
+       "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), "
+       "not '" +
+           sim.Address() + "/x'"},
+      {{sim.Address(), sim.Address() + ":1"},
+       "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), not '" + sim.Address() +
+           ":1'"},
+  };
+  const std::string sentOnce = ovtest::ReadFileBytes(record);
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"--terminal", sim.Address(), "set-config", dir.File("f.json")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    result = RunProgram(CtlPath(), args);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "ovconfigctl: " + c.message + " (see ovconfigctl --help)\n");
+  }
+  EXPECT_EQ(ovtest::ReadFileBytes(record), sentOnce);
 }
 
 TEST(SetConfigOnTerminals, AStaticAddressGoesToOneTerminalOnly) {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -143,6 +148,30 @@ TEST(TerminalEngine, NoConnectionMeansNoAnswersAndNoSteps) {
   EXPECT_TRUE(run.outcomes[0].answers.empty());
   EXPECT_EQ(recorded.events,
             (std::vector<std::string>{"0 no connection", "0 finished connect failed"}));
+}
+
+// No descriptor left for the visit's socket: the terminal was never tried, so
+// no connect failure; the system's reason comes with "not sent".
+TEST(TerminalEngine, NoDescriptorForTheSocketIsNotSentWithTheReason) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 64);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = dup(STDERR_FILENO)) >= 0;)
+    taken.push_back(fd);
+  Recorded recorded;
+  EngineStop stop;
+  const EngineRun run =
+      RunOperation({"127.0.0.1:1"}, AskThenTell(), Quick(), recorded.Events(), stop);
+  for (const int fd : taken)
+    close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_EQ(run.outcomes.size(), 1u);
+  EXPECT_EQ(run.outcomes[0].outcome, Outcome::NotSent);
+  EXPECT_EQ(run.outcomes[0].reason, "Too many open files");
+  EXPECT_EQ(recorded.events, (std::vector<std::string>{"0 no connection", "0 finished not sent"}));
 }
 
 TEST(TerminalEngine, AnOperationWithNothingToJudgeSucceedsOnceItsRequestsWentOut) {

@@ -259,6 +259,10 @@ const std::vector<CommandRow>& CommandRows() {
       each.half = {1, "{T} failed\n", ""};
       each.exceptions[Fault::kUnterminated] = each.half;
       each.exceptions[Fault::kFlood] = each.half;
+      // The connection lost before the answer: the terminal was not reached whole.
+      each.exceptions[Fault::kCloseAfterRequest] = {
+          3, "{T} connection lost: closed by the terminal\n", ""};
+      each.exceptions[Fault::kReset] = {3, "{T} connection lost: Connection reset by peer\n", ""};
       r.push_back(each);
     }
     r.push_back(

@@ -8,12 +8,14 @@ uint32_t SystemTickMs() {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void DeviceTable::Store(DeviceInfo info) {
+bool DeviceTable::Store(DeviceInfo info) {
   std::lock_guard<std::mutex> hold(lock_);
   uint32_t key;
   bool shown = false;
   bool changed = false;
   const auto found = keyOf_.find(std::string_view(info.deviceIp));
+  if (found == keyOf_.end() && keyOf_.size() >= capacity_)
+    return false;
   if (found != keyOf_.end()) {
     key = found->second;
     // The old record leaves its place; the address keeps its key (and its row).
@@ -42,6 +44,7 @@ void DeviceTable::Store(DeviceInfo info) {
   // the number of terminals.
   if (deadSlots_ > 64 && deadSlots_ > order_.size() / 2)
     Compact();
+  return true;
 }
 
 void DeviceTable::Compact() {

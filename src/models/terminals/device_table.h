@@ -49,9 +49,13 @@ struct RowChanges {
 
 class DeviceTable {
  public:
+  // A table that keeps at most capacity device IPs (unbounded by default).
+  explicit DeviceTable(size_t capacity = SIZE_MAX) : capacity_(capacity) {}
+
   // The listener's step: drops the record of info.deviceIp, if any, and
-  // appends info at the end.
-  void Store(DeviceInfo info);
+  // appends info at the end. A device IP the table does not hold yet is not
+  // stored once it holds capacity of them: false then, true when stored.
+  bool Store(DeviceInfo info);
 
   // The refresh tick, holding the table lock for the whole pass: every record
   // without a row gets one; every record whose last announcement is
@@ -88,6 +92,7 @@ class DeviceTable {
 
   void Compact();
 
+  const size_t capacity_;
   mutable std::mutex lock_;  // the table lock
   std::vector<Slot> order_;  // oldest arrival first, with dead slots in between
   size_t deadSlots_ = 0;

@@ -76,6 +76,23 @@ TEST(DeviceTable, StoringAgainReplacesTheRecordAndMovesItToTheEnd) {
   EXPECT_FALSE(table.Find("10.0.0.3").has_value());
 }
 
+TEST(DeviceTable, AFullTableRefusesNewAddressesButStillReplacesItsOwn) {
+  DeviceTable table(2);
+  EXPECT_TRUE(table.Store(Record("10.0.0.1", 0)));
+  EXPECT_TRUE(table.Store(Record("10.0.0.2", 1)));
+  EXPECT_FALSE(table.Store(Record("10.0.0.3", 2)));
+  EXPECT_TRUE(table.Store(Record("10.0.0.1", 3, "again")));
+  const std::vector<DeviceInfo> records = table.Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].deviceIp, "10.0.0.2");
+  EXPECT_EQ(records[1].serverAddress, "again");
+  EXPECT_FALSE(table.Find("10.0.0.3").has_value());
+  // Once a record ages out, a new address has room again.
+  (void)table.RefreshTick(1 + kDeviceAgeLimitMs);
+  EXPECT_TRUE(table.Store(Record("10.0.0.3", 5000)));
+  EXPECT_EQ(table.Size(), 2u);
+}
+
 TEST(DeviceTable, AddressesThatShareAPrefixGetARowEach) {
   DeviceTable table;
   ListMirror list;
