@@ -296,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SaveServerAnswerWait",
                   {"save-server", "--server", "1.2.3.4", "--port", "80", "--answer-wait", "x",
                    "127.8.12.1"},
-                  "ovconfigctl: option '--answer-wait' takes milliseconds (a whole number of 0 or "
-                  "more), not 'x'" +
+                  "ovconfigctl: option '--answer-wait' takes milliseconds (a whole number from 0 to "
+                  "2147483647), not 'x'" +
                       kHelp},
         UsageCase{"SaveServerLongServer",
                   {"save-server", "--server", std::string(32, 'h'), "--port", "80", "127.8.12.1"},
