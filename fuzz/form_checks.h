@@ -43,7 +43,9 @@ inline void CheckFormInvariants(const ConfigForm& form) {
 // request that prints and parses back to the same JSON.
 inline void CheckSendable(const ConfigForm& form, bool simpleMode) {
   const ValidationOutcome outcome = ValidateConfigForm(form, simpleMode);
-  FUZZ_CHECK(outcome.Passed() == (outcome.message == nullptr));
+  // A refusal is a message or a character that cannot be sent, never both.
+  FUZZ_CHECK(outcome.Passed() == (outcome.message == nullptr && !outcome.unwritable));
+  FUZZ_CHECK(outcome.message == nullptr || !outcome.unwritable);
   if (!outcome.Passed())
     return;
   const ValidatedConfig& values = *outcome.values;
