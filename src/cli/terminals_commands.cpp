@@ -407,7 +407,8 @@ const std::vector<CliCommand>& TerminalsCommands() {
                    {.name = "--answer-wait",
                     .value = "MS",
                     .help = "how long to wait for each answer (default 3000, as the page does)",
-                    .number = CliNumber{0, INT_MAX, "milliseconds (a whole number from 0 to 2147483647)"}}},
+                    .number = CliNumber{0, INT_MAX,
+                                        "milliseconds (a whole number from 0 to 2147483647)"}}},
        .summary = "point each TERMINAL at the server IP:P (and reboot it), as the bulk button does",
        .description = "Point each TERMINAL at the server IP:P (and reboot it), as the Terminals "
                       "tab's bulk button does; prints the \"[save to all]\" lines, a terminal's "

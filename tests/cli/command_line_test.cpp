@@ -192,9 +192,10 @@ TEST(TerminalAddressError, TakesHostOrHostColonPortExactly) {
        {"127.0.0.1", "127.0.0.1:13202", "h", "terminal.lan:1", "10.0.0.2:65535", "终端:80"}) {
     EXPECT_EQ(TerminalAddressError(good), std::nullopt) << good;
   }
-  for (const char* bad : {"127.0.0.1:13202:1", "127.0.0.1:13202/x", "127.0.0.1:", ":13202",
-                          "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:+80", "127.0.0.1:132020",
-                          "127.0.0.1/x", "--jobs", "-h:80", "a b", "user@h", "h\tx", "[::1]:80", "h:8 0"}) {
+  for (const char* bad :
+       {"127.0.0.1:13202:1", "127.0.0.1:13202/x", "127.0.0.1:", ":13202", "127.0.0.1:0",
+        "127.0.0.1:65536", "127.0.0.1:+80", "127.0.0.1:132020", "127.0.0.1/x", "--jobs", "-h:80",
+        "a b", "user@h", "h\tx", "[::1]:80", "h:8 0"}) {
     EXPECT_EQ(TerminalAddressError(bad),
               "a terminal address is HOST or HOST:PORT (PORT from 1 to 65535), not '" +
                   std::string(bad) + "'")

@@ -293,12 +293,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SaveServerPortWithABlank",
                   {"save-server", "--server", "1.2.3.4", "--port", " 80", "127.8.12.1"},
                   "server port is invalid"},
-        UsageCase{"SaveServerAnswerWait",
-                  {"save-server", "--server", "1.2.3.4", "--port", "80", "--answer-wait", "x",
-                   "127.8.12.1"},
-                  "ovconfigctl: option '--answer-wait' takes milliseconds (a whole number from 0 to "
-                  "2147483647), not 'x'" +
-                      kHelp},
+        UsageCase{
+            "SaveServerAnswerWait",
+            {"save-server", "--server", "1.2.3.4", "--port", "80", "--answer-wait", "x",
+             "127.8.12.1"},
+            "ovconfigctl: option '--answer-wait' takes milliseconds (a whole number from 0 to "
+            "2147483647), not 'x'" +
+                kHelp},
         UsageCase{"SaveServerLongServer",
                   {"save-server", "--server", std::string(32, 'h'), "--port", "80", "127.8.12.1"},
                   "server IP is too long (at most 31 characters)"},

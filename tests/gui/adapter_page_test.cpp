@@ -133,7 +133,8 @@ TEST_F(AdapterPageAtWork, AWifiFieldTheCodePageCannotHoldIsRefusedWithABox) {
   const QString paneBefore = PaneText();
   Type(Page(), IDC_WIFI_SSID, "office");
   // Typed through an input method: key clicks cannot carry the emoji.
-  FindControl<QLineEdit>(Page(), IDC_WIFI_PASSWORD)->setText(QString::fromUtf8("pw\xF0\x9F\x98\x80"));
+  FindControl<QLineEdit>(Page(), IDC_WIFI_PASSWORD)
+      ->setText(QString::fromUtf8("pw\xF0\x9F\x98\x80"));
   Click(Page(), IDC_WIFI_CONNECT);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text,

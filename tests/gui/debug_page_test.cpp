@@ -291,6 +291,7 @@ TEST_F(DebugPageTest, ChoosingALogFileShowsItsPathAndMirrorsLaterTexts) {
   Click(IDC_SAVE_LOG_TO_FILE);
   // The chooser takes a new file's name too: the file is created and appended to.
   EXPECT_EQ(dialogs.appendFilters, QStringList{"OV日志文档(*.txt)"});
+  EXPECT_EQ(dialogs.appendTitles, QStringList{"save log to file"});  // not "Open"
   EXPECT_TRUE(dialogs.filters.isEmpty());
   EXPECT_EQ(Control<QLineEdit>(IDC_LOG_FILE_PATH)->text(), "");
   EXPECT_EQ(window->Session().LogFilePath(), "");
@@ -351,7 +352,8 @@ TEST(DebugPageMessages, ALogFileRefusalIsInTheWindowsLanguage) {
   const Case cases[] = {
       {kUiLanguageChinaChinese, "日志文件未更改：这不是普通文件。\n/dev/full"},
       {kUiLanguageTaiwanChinese, "日誌檔案未變更：這不是一般檔案。\n/dev/full"},
-      {kUiLanguageJapanese, "ログファイルは変更されていません：通常のファイルではありません。\n/dev/full"},
+      {kUiLanguageJapanese,
+       "ログファイルは変更されていません：通常のファイルではありません。\n/dev/full"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uiLanguage);
@@ -368,7 +370,9 @@ TEST(DebugPageMessages, ALogFileRefusalIsInTheWindowsLanguage) {
 // The real chooser for the log file accepts a name that does not exist yet and
 // never asks about replacing one that does.
 TEST(DebugPageMessages, TheAppendChooserTakesANewFileWithoutAReplaceQuestion) {
-  std::unique_ptr<QFileDialog> chooser(MakeAppendFileDialog(nullptr, "OV日志文档(*.txt)"));
+  std::unique_ptr<QFileDialog> chooser(
+      MakeAppendFileDialog(nullptr, "save log to file", "OV日志文档(*.txt)"));
+  EXPECT_EQ(chooser->windowTitle(), "save log to file");
   EXPECT_EQ(chooser->fileMode(), QFileDialog::AnyFile);
   EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
   EXPECT_TRUE(chooser->testOption(QFileDialog::DontConfirmOverwrite));

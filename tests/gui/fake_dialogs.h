@@ -30,7 +30,8 @@ class FakeDialogs : public Dialogs {
     filters.push_back(filter);
     return nextFile;
   }
-  QString ChooseFileToAppend(QWidget*, const QString& filter) override {
+  QString ChooseFileToAppend(QWidget*, const QString& title, const QString& filter) override {
+    appendTitles.push_back(title);
     appendFilters.push_back(filter);
     return nextFile;
   }
@@ -41,8 +42,9 @@ class FakeDialogs : public Dialogs {
   }
 
   std::vector<ShownMessage> messages;
-  QStringList filters;        // filters of the "open" choosers shown
-  QStringList appendFilters;  // filters of the choosers that take a new file too
+  QStringList filters;                    // filters of the "open" choosers shown
+  QStringList appendFilters;              // filters of the choosers that take a new file too
+  QStringList appendTitles;               // and their titles
   QString nextFile;                       // what the file chooser answers; empty for cancel
   std::function<void(QWidget*)> onModal;  // looks at the dialog while it is "open"
   std::function<void()> onMessage;        // runs while a message box is "open"

@@ -24,13 +24,13 @@
 #include "common/sim_process.h"
 #include "common/wait.h"
 #include "fake_dialogs.h"
+#include "resources/main_window_texts.h"
 #include "views/adapter/DlgAdapter.h"
 #include "views/common/view_support.h"
 #include "views/config/DlgNormal.h"
 #include "views/debug/DlgDebug.h"
 #include "views/language/DlgLanguage.h"
 #include "views/terminals/DlgDeviceInfo.h"
-#include "resources/main_window_texts.h"
 #include "window_fixture.h"
 
 namespace {
@@ -311,7 +311,9 @@ TEST(MainWindow, PaneKeepsTheLinesInViewWhileTheOldestAreDropped) {
       return pane.toPlainText().contains(last);
     }));
   };
-  auto topLine = [&] { return pane.cursorForPosition(QPoint(2, 2)).block().text().section(' ', 0, 1); };
+  auto topLine = [&] {
+    return pane.cursorForPosition(QPoint(2, 2)).block().text().section(' ', 0, 1);
+  };
   burst(300);
   QScrollBar* bar = pane.verticalScrollBar();
   bar->setValue(bar->maximum() / 2);

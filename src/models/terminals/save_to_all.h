@@ -38,15 +38,15 @@ struct SaveToAllJob {
 };
 
 // The button's checks and the job, in the handler's order: the port, the
-// server IP's length and form (CheckServerSetting), a run already going; only then is the request built
-// (the counter moves) and the job made, also with no terminal ticked. The
-// boxes' texts come as UTF-8.
+// server IP's length and form (CheckServerSetting), a run already going; only then is the request
+// built (the counter moves) and the job made, also with no terminal ticked. The boxes' texts come
+// as UTF-8.
 struct SaveToAllPress {
   const char* refusal = nullptr;  // the message to show, or nullptr
   SaveToAllJob job;               // when not refused
 };
-SaveToAllPress PrepareSaveToAll(std::string_view serverIp, std::string_view portText,
-                                bool reboot, std::vector<std::string> deviceIps, bool running,
+SaveToAllPress PrepareSaveToAll(std::string_view serverIp, std::string_view portText, bool reboot,
+                                std::vector<std::string> deviceIps, bool running,
                                 SequenceCounter& counter);
 
 // How the lines name one terminal's outcome: a request that never got out

@@ -14,8 +14,9 @@ class SystemDialogsImpl : public Dialogs {
   QString ChooseFileToOpen(QWidget* parent, const QString& filter) override {
     return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
   }
-  QString ChooseFileToAppend(QWidget* parent, const QString& filter) override {
-    QFileDialog* dialog = MakeAppendFileDialog(parent, filter);
+  QString ChooseFileToAppend(QWidget* parent, const QString& title,
+                             const QString& filter) override {
+    QFileDialog* dialog = MakeAppendFileDialog(parent, title, filter);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     QString chosen;
     if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
@@ -33,8 +34,8 @@ Dialogs* g_current = nullptr;
 
 }  // namespace
 
-QFileDialog* MakeAppendFileDialog(QWidget* parent, const QString& filter) {
-  auto* dialog = new QFileDialog(parent, QString(), QString(), filter);
+QFileDialog* MakeAppendFileDialog(QWidget* parent, const QString& title, const QString& filter) {
+  auto* dialog = new QFileDialog(parent, title, QString(), filter);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setOption(QFileDialog::DontConfirmOverwrite, true);

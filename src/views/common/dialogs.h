@@ -16,9 +16,11 @@ class Dialogs {
   // A file chooser in "open" mode; an empty string when the user cancels.
   // filter is in Qt's form, e.g. "Log files (*.txt)".
   virtual QString ChooseFileToOpen(QWidget* parent, const QString& filter) = 0;
-  // A file chooser that also takes the name of a file that does not exist yet,
-  // for files the tool appends to: no question about replacing one that does.
-  virtual QString ChooseFileToAppend(QWidget* parent, const QString& filter) = 0;
+  // A "save" file chooser titled title that also takes the name of a file that
+  // does not exist yet, for files the tool appends to: no question about
+  // replacing one that does.
+  virtual QString ChooseFileToAppend(QWidget* parent, const QString& title,
+                                     const QString& filter) = 0;
   // Runs a dialog the tool built (the about box) modally.
   virtual void RunModal(QWidget* dialog) = 0;
 };
@@ -27,7 +29,7 @@ class Dialogs {
 Dialogs& SystemDialogs();
 
 // The chooser ChooseFileToAppend runs, built but not shown.
-QFileDialog* MakeAppendFileDialog(QWidget* parent, const QString& filter);
+QFileDialog* MakeAppendFileDialog(QWidget* parent, const QString& title, const QString& filter);
 
 // The dialogs in use; tests install their own with SetDialogs.
 Dialogs& CurrentDialogs();

@@ -178,7 +178,9 @@ void DlgDebug::RunButton(int id) {
 }
 
 void DlgDebug::SaveLogToFile() {
-  const QString chosen = CurrentDialogs().ChooseFileToAppend(this, FromUtf8(DebugLogFileFilter));
+  // Titled as the button that opens it: the chooser picks where to save.
+  const QString chosen = CurrentDialogs().ChooseFileToAppend(
+      this, Caption(IDC_SAVE_LOG_TO_FILE, layout_), FromUtf8(DebugLogFileFilter));
   if (chosen.isEmpty())
     return;
   const LayoutText* refusal = nullptr;
@@ -194,7 +196,8 @@ void DlgDebug::SaveLogToFile() {
       refusal = &DebugLogFileNotRegularMessage;
       break;
   }
-  CurrentDialogs().ShowMessage(this, ApplicationName(), FromUtf8(refusal->In(windowLayout_)).arg(chosen));
+  CurrentDialogs().ShowMessage(this, ApplicationName(),
+                               FromUtf8(refusal->In(windowLayout_)).arg(chosen));
 }
 
 void DlgDebug::ToggleCalibration() {

@@ -144,15 +144,15 @@ TEST(WifiCommandLine, ACharacterTheCodePageLacksIsRefusedWithItsField) {
     size_t offset;
   };
   const Case cases[] = {
-      {"emoji in the name", {u"café😀", u"WPA", u"ñ€"},
-       WifiField::NetworkName, U'😀', 4},
-      {"n tilde in the password", {u"café", u"WPA", u"ñ€"}, WifiField::Password,
-       U'ñ', 0},
-      {"lone surrogate in the type", {u"home", u"WPA\xDC00", u"pw"}, WifiField::EncryptionType,
-       0xDC00, 3},
+      {"emoji in the name", {u"café😀", u"WPA", u"ñ€"}, WifiField::NetworkName, U'😀', 4},
+      {"n tilde in the password", {u"café", u"WPA", u"ñ€"}, WifiField::Password, U'ñ', 0},
+      {"lone surrogate in the type",
+       {u"home", u"WPA\xDC00", u"pw"},
+       WifiField::EncryptionType,
+       0xDC00,
+       3},
       {"63 emoji", {emoji63, u"WPA", u"pw"}, WifiField::NetworkName, U'😀', 0},
-      {"gbk and shell bytes are fine", {u"東淺嘸", u"WPA", u"é€"},
-       std::nullopt, 0, 0},
+      {"gbk and shell bytes are fine", {u"東淺嘸", u"WPA", u"é€"}, std::nullopt, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
